@@ -1,0 +1,76 @@
+#pragma once
+// Generational weak handles. Every engine object (game object, component, asset
+// object) owns one slot in a process-wide table; destroying the object bumps the
+// slot's generation, so every Ref<T> to it reads as empty afterwards instead of
+// dangling. Main thread only.
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace Engine {
+
+class Object;
+
+struct ObjectHandle {
+    uint32_t index = 0;       // slot index; 0 is never used, so a default handle is empty
+    uint32_t generation = 0;  // matches the slot's generation while the object lives
+    bool operator==(const ObjectHandle&) const = default;
+};
+
+// The slot table behind the handles.
+class ObjectSlots {
+public:
+    static ObjectHandle Acquire(Object* object);
+    static void Release(ObjectHandle handle);
+    static Object* Resolve(ObjectHandle handle) {
+        auto& s = Table();
+        if (handle.index == 0 || handle.index >= s.size()) return nullptr;
+        const Slot& slot = s[handle.index];
+        return slot.generation == handle.generation ? slot.object : nullptr;
+    }
+    static size_t LiveCount();
+
+private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    static std::vector<Slot>& Table();
+    static std::vector<uint32_t>& FreeList();
+};
+
+// A weak reference to an engine object of type T (or a subclass). It never owns
+// its target. Get() returns nullptr once the target was destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target);  // defined in engine/scene/Object.h (needs the complete Object)
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : handle_(other.handle()), ptr_(other.RawUnchecked()) {}
+
+    T* Get() const { return ObjectSlots::Resolve(handle_) ? ptr_ : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    operator T*() const { return Get(); }
+
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+    bool operator==(const T* p) const { return Get() == p; }
+
+    void Reset() {
+        handle_ = {};
+        ptr_ = nullptr;
+    }
+    ObjectHandle handle() const { return handle_; }
+    // The stored pointer, valid or not; only for converting between Ref types.
+    T* RawUnchecked() const { return ptr_; }
+
+private:
+    ObjectHandle handle_{};
+    T* ptr_ = nullptr;
+};
+
+}  // namespace Engine
