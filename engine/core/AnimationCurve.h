@@ -75,9 +75,12 @@ public:
     // Reads the form written by ToJson. time and value are required numbers, the tangents default to
     // 0 (and may be the strings "Infinity" / "-Infinity"); wrap modes are names ("Clamp", "Once",
     // "ClampForever", "Loop", "PingPong") or numbers (0 Clamp, 1 Loop, 2 PingPong) and default to
-    // Clamp. Keys are sorted by time. Unknown members are ignored. On failure error is
-    // "<JSON pointer>: <reason>", e.g. "/keys/1/value: expected a number".
-    static std::optional<AnimationCurve> FromJson(const nlohmann::json& j, std::string& error);
+    // Clamp; "keys" is required (it may be empty). Keys are sorted by time. Unknown members are
+    // ignored. On failure error is "<JSON pointer>: <reason>", e.g. "/keys/1/value: expected a number";
+    // pointer is the location of j itself in its document and prefixes every reported pointer (the
+    // root is reported as "(root)").
+    static std::optional<AnimationCurve> FromJson(const nlohmann::json& j, std::string& error,
+                                                  const std::string& pointer = "");
 
 private:
     float EvaluateSegment(float t) const;  // t within [first key time, last key time]

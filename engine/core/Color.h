@@ -104,7 +104,8 @@ inline constexpr Color Color::clear{0.0f, 0.0f, 0.0f, 0.0f};
 // JSON form of a colour: {"r":..,"g":..,"b":..,"a":..}. ColorFromJson also accepts an array
 // [r, g, b] or [r, g, b, a] and an html string "#RRGGBB[AA]"; a missing alpha is 1. On failure it
 // returns empty and sets error to "<pointer>: <reason>", where pointer is the JSON pointer of the
-// offending value, built on the pointer passed in for j itself ("" for a document root).
+// offending value, built on the pointer passed in for j itself ("" for a document root, reported
+// as "(root)").
 nlohmann::json ColorToJson(const Color& c);
 std::optional<Color> ColorFromJson(const nlohmann::json& j, std::string& error, const std::string& pointer = "");
 

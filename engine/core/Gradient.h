@@ -52,8 +52,10 @@ public:
     // defaults to Blend; a missing key list leaves the default keys. Colours may be written in any
     // form ColorFromJson accepts. Times must be numbers in [0, 1], at most MAX_KEYS keys of each kind.
     // Unknown members are ignored. On failure error is "<JSON pointer>: <reason>", e.g.
-    // "/colorKeys/2/time: expected a number in [0, 1]".
-    static std::optional<Gradient> FromJson(const nlohmann::json& j, std::string& error);
+    // "/colorKeys/2/time: expected a number in [0, 1]"; pointer is the location of j itself in its
+    // document and prefixes every reported pointer (the root is reported as "(root)").
+    static std::optional<Gradient> FromJson(const nlohmann::json& j, std::string& error,
+                                            const std::string& pointer = "");
 
 private:
     std::vector<GradientColorKey> colorKeys_;
