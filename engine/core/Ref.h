@@ -3,6 +3,7 @@
 // object) owns one slot in a process-wide table; destroying the object bumps the
 // slot's generation, so every Ref<T> to it reads as empty afterwards instead of
 // dangling. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>

@@ -1,0 +1,314 @@
+#include "engine/app/Application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/app/CommandLine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/storage/StoredSettings.h"
+
+namespace Engine {
+
+namespace {
+Application* g_current = nullptr;
+SceneLoader g_sceneLoader = nullptr;
+
+struct SubsystemEntry {
+    const char* name;
+    int order;
+    SubsystemFactory factory;
+};
+std::vector<SubsystemEntry>& SubsystemRegistry() {
+    static std::vector<SubsystemEntry> registry;
+    return registry;
+}
+
+CommandLineOption optHelp("--help", "", "show this help and exit");
+CommandLineOption optHeadless("--headless", "", "render off-screen, with a fixed frame time (no window)");
+CommandLineOption optFrames("--frames", "N", "stop after N frames");
+CommandLineOption optSeconds("--seconds", "S", "stop after S seconds of game time");
+CommandLineOption optScene("--scene", "NAME", "scene to play, from assets/Scenes (default Game)");
+CommandLineOption optDataDir("--data-dir", "DIR", "folder of the stored settings (default $XDG_DATA_HOME/mercury)");
+CommandLineOption optLog("--log", "FILE", "also write the log to FILE, one 'LEVEL<TAB>MESSAGE' line each");
+CommandLineOption optFixedDt("--fixed-dt", "S", "length of a fixed physics step in seconds (default 0.02)");
+CommandLineOption optFrameDt("--frame-dt", "S", "frame time of headless runs in seconds (default 1/60)");
+CommandLineOption optSeed("--seed", "N", "seed of the random numbers, for repeatable runs");
+CommandLineOption optAssets("--assets", "DIR", "folder of the game's assets");
+CommandLineOption optWidth("--width", "PX", "screen width in pixels (headless default 540)");
+CommandLineOption optHeight("--height", "PX", "screen height in pixels (headless default 960)");
+CommandLineOption optDpi("--dpi", "N", "screen density in dots per inch (headless default 160)");
+CommandLineOption optQuiet("--quiet", "", "write only warnings and errors to stderr");
+}  // namespace
+
+void RegisterSubsystem(const char* name, int order, SubsystemFactory factory) {
+    auto& r = SubsystemRegistry();
+    for (auto& e : r)
+        if (std::string_view(e.name) == name) return;
+    r.push_back({name, order, factory});
+}
+
+void SetSceneLoader(SceneLoader loader) { g_sceneLoader = loader; }
+
+Application::Application() { g_current = this; }
+
+Application::~Application() {
+    Shutdown();
+    if (g_current == this) g_current = nullptr;
+}
+
+Application* Application::Current() { return g_current; }
+
+void Application::Quit(int exitCode) {
+    if (!g_current) return;
+    g_current->quit_ = true;
+    g_current->exitCode_ = exitCode;
+}
+
+bool Application::ParseSettings(AppSettings& s, std::string& error) {
+    s.headless = CommandLine::Has("--headless");
+    if (auto v = CommandLine::GetInt("--frames", error)) {
+        if (*v < 0) error = "--frames expects a whole number of at least 0";
+        s.frames = *v;
+    }
+    if (!error.empty()) return false;
+    if (auto v = CommandLine::GetNumber("--seconds", error)) {
+        if (!(*v >= 0) || !std::isfinite(*v)) error = "--seconds expects a number of at least 0";
+        s.seconds = *v;
+    }
+    if (!error.empty()) return false;
+    s.scene = CommandLine::Get("--scene", s.scene);
+    if (s.scene.empty() || s.scene.find("..") != std::string::npos) {
+        error = "--scene expects a scene name";
+        return false;
+    }
+    s.dataDir = CommandLine::Get("--data-dir", "");
+    s.logFile = CommandLine::Get("--log", "");
+    s.assetsDir = CommandLine::Get("--assets", "");
+    auto positive = [&](const char* name, float& into) {
+        if (auto v = CommandLine::GetNumber(name, error)) {
+            if (!(*v > 0) || !std::isfinite(*v) || *v > 10) {
+                error = std::string(name) + " expects a number of seconds above 0";
+                return false;
+            }
+            into = float(*v);
+        }
+        return error.empty();
+    };
+    if (!positive("--fixed-dt", s.fixedDt) || !positive("--frame-dt", s.frameDt)) return false;
+    if (auto v = CommandLine::GetInt("--seed", error)) {
+        s.seed = int(*v);
+        s.seedGiven = true;
+    }
+    if (!error.empty()) return false;
+    auto pixels = [&](const char* name, int& into) {
+        if (auto v = CommandLine::GetInt(name, error)) {
+            if (*v < 16 || *v > 16384) {
+                error = std::string(name) + " expects a size in pixels between 16 and 16384";
+                return false;
+            }
+            into = int(*v);
+        }
+        return error.empty();
+    };
+    if (!pixels("--width", s.width) || !pixels("--height", s.height)) return false;
+    if (auto v = CommandLine::GetNumber("--dpi", error)) {
+        if (!(*v > 0) || *v > 2000) error = "--dpi expects a density above 0";
+        s.dpi = float(*v);
+    }
+    return error.empty();
+}
+
+bool Application::Initialize(const AppSettings& settings, std::string& error) {
+    settings_ = settings;
+    g_current = this;
+    quit_ = false;
+    exitCode_ = 0;
+    framesRun_ = 0;
+    assetsDir_ = settings.assetsDir.empty() ? std::string(MERCURY_ASSET_DIR) : settings.assetsDir;
+    if (!std::filesystem::is_directory(assetsDir_)) {
+        error = "the assets folder " + assetsDir_ + " does not exist";
+        return false;
+    }
+    if (!settings.logFile.empty()) {
+        auto sink = std::make_shared<FileLogSink>(settings.logFile);
+        if (!sink->IsOpen()) {
+            error = "cannot write the log file " + settings.logFile;
+            return false;
+        }
+        fileLog_ = sink;
+        Log::AddSink(sink);
+    }
+    TimeDriver::Reset();
+    Time::SetFixedDeltaTime(settings.fixedDt);
+    if (settings.seedGiven) Random::SeedDefault(settings.seed);
+    if (!settings.dataDir.empty()) StoredSettings::Instance().SetDirectory(settings.dataDir);
+
+    if (settings.headless) platform_ = std::make_unique<HeadlessPlatform>();
+    else platform_ = std::make_unique<SdlPlatform>();
+    if (!platform_->Initialize(settings_, error)) return false;
+
+    scene_ = std::make_unique<Scene>("Untitled");
+    Scene::SetActive(scene_.get());
+
+    auto registry = SubsystemRegistry();
+    std::stable_sort(registry.begin(), registry.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    subsystems_.clear();
+    for (auto& e : registry) {
+        auto s = e.factory();
+        if (!s->Initialize(*this, error)) {
+            error = std::string(e.name) + ": " + error;
+            return false;
+        }
+        subsystems_.push_back(std::move(s));
+    }
+    initialized_ = true;
+    return true;
+}
+
+Subsystem* Application::FindSubsystem(std::string_view name) const {
+    for (auto& s : subsystems_)
+        if (name == s->Name()) return s.get();
+    return nullptr;
+}
+
+Scene& Application::ResetScene(const std::string& name) {
+    if (scene_)
+        for (auto& s : subsystems_) s->OnSceneUnloading(*scene_);
+    scene_.reset();
+    scene_ = std::make_unique<Scene>(name);
+    Scene::SetActive(scene_.get());
+    return *scene_;
+}
+
+bool Application::LoadScene(const std::string& name, std::string& error) {
+    if (!g_sceneLoader) {
+        error = "no scene loader is linked into this program";
+        return false;
+    }
+    Scene& scene = ResetScene(name);
+    if (!g_sceneLoader(name, scene, error)) return false;
+    for (auto& s : subsystems_) s->OnSceneLoaded(scene);
+    onSceneLoaded.Invoke(scene);
+    return true;
+}
+
+void Application::RunFrame() {
+    if (!platform_->PumpEvents()) quit_ = true;
+    TimeDriver::BeginFrame(platform_->FrameDelta());
+    Scene& scene = *scene_;
+    for (auto& s : subsystems_) s->BeginFrame();
+    scene.RunPendingStarts();
+    const int steps = TimeDriver::FixedStepsDue(settings_.maxFixedStepsPerFrame);
+    for (int i = 0; i < steps; ++i) {
+        TimeDriver::BeginFixedStep();
+        scene.RunPendingStarts();
+        scene.RunFixedUpdate();
+        for (auto& s : subsystems_) s->FixedStep(Time::fixedDeltaTime());
+        scene.RunSequences(true);
+        TimeDriver::EndFixedStep();
+    }
+    scene.RunPendingStarts();
+    scene.RunUpdate();
+    scene.RunSequences(false);
+    scene.RunLateUpdate();
+    for (auto& s : subsystems_) s->Render();
+    for (auto& s : subsystems_) s->EndFrame();
+    scene.FlushDestroys();
+    ++framesRun_;
+    onFrameEnd.Invoke();
+}
+
+bool Application::LimitReached() const {
+    if (settings_.frames >= 0 && framesRun_ >= settings_.frames) return true;
+    if (settings_.seconds >= 0 && double(Time::time()) >= settings_.seconds - 1e-6) return true;
+    return false;
+}
+
+void Application::RunLoop() {
+    while (!quit_ && !LimitReached()) RunFrame();
+}
+
+void Application::Shutdown() {
+    if (!initialized_) return;
+    initialized_ = false;
+    if (scene_) {
+        for (auto& s : subsystems_) s->OnSceneUnloading(*scene_);
+        scene_.reset();
+    }
+    for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) (*it)->Shutdown();
+    subsystems_.clear();
+    StoredSettings::Instance().Save();
+    if (platform_) platform_->Shutdown();
+    platform_.reset();
+    if (fileLog_) {
+        Log::RemoveSink(fileLog_);
+        fileLog_.reset();
+    }
+}
+
+int Application::Run(int argc, char** argv) {
+    try {
+        return RunMain(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mercury: %s\n", e.what());
+        return 1;
+    }
+}
+
+int Application::RunMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const char* program = argc > 0 ? argv[0] : "mercury";
+    if (!CommandLine::Parse(args, error)) {
+        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        return 2;
+    }
+    if (CommandLine::Has("--help")) {
+        std::fputs(CommandLine::HelpText(std::filesystem::path(program).filename().string()).c_str(), stdout);
+        return 0;
+    }
+    if (CommandLine::Has("--quiet")) Log::SetStderrLevel(LogLevel::Warning);
+    AppSettings settings;
+    if (!ParseSettings(settings, error)) {
+        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        return 2;
+    }
+    if (!Initialize(settings, error)) {
+        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Shutdown();
+        return 2;
+    }
+    if (!LoadScene(settings.scene, error)) {
+        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Log::Error(error);
+        Shutdown();
+        return 2;
+    }
+    RunLoop();
+    int code = exitCode_;
+    Shutdown();
+    return code;
+}
+
+// ---- platforms ----
+
+bool HeadlessPlatform::Initialize(const AppSettings& settings, std::string& error) {
+    frameDelta_ = settings.frameDt;
+    width_ = settings.width;
+    height_ = settings.height;
+    dpi_ = settings.dpi;
+    return true;
+}
+
+void HeadlessPlatform::SetSize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    onResize.Invoke(width, height);
+}
+
+}  // namespace Engine

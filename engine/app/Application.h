@@ -1,0 +1,137 @@
+#pragma once
+// The application: command line, platform, subsystems and the frame loop.
+//
+// One frame: pump platform events; begin the frame clock; subsystems' BeginFrame
+// (input sampling); pending Starts; the fixed steps due (each: pending Starts,
+// FixedUpdate of every behaviour, subsystems' FixedStep — one physics step and its
+// reports —, fixed-step sequences); Update; frame sequences; LateUpdate;
+// subsystems' Render (cameras, then the UI) and EndFrame (present, capture);
+// destroy what was destroyed during the frame.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/Platform.h"
+#include "engine/core/Event.h"
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+
+class Application;
+
+struct AppSettings {
+    bool headless = false;
+    long long frames = -1;    // stop after this many frames (-1: no limit)
+    double seconds = -1;      // stop after this much game time (-1: no limit)
+    std::string scene = "Game";
+    std::string dataDir;      // stored settings; empty for the default directory
+    std::string logFile;
+    std::string assetsDir;    // empty: the folder the build was configured with
+    float fixedDt = 0.02f;
+    float frameDt = 1.0f / 60.0f;  // headless frame time
+    int seed = 0;
+    bool seedGiven = false;
+    int width = 540;
+    int height = 960;
+    float dpi = 160;
+    int maxFixedStepsPerFrame = 8;
+};
+
+// A part of the engine that plugs into the loop (physics, rendering, input, UI, audio).
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual const char* Name() const = 0;
+    // Called once the platform is up, before the first scene loads.
+    virtual bool Initialize(Application& app, std::string& error) { return true; }
+    virtual void Shutdown() {}
+    virtual void OnSceneLoaded(Scene& scene) {}
+    // Before the scene unloads (all its objects still exist).
+    virtual void OnSceneUnloading(Scene& scene) {}
+    virtual void BeginFrame() {}
+    // Inside a fixed step, after every FixedUpdate.
+    virtual void FixedStep(float dt) {}
+    // After LateUpdate: draw.
+    virtual void Render() {}
+    // After Render; present, capture.
+    virtual void EndFrame() {}
+};
+
+using SubsystemFactory = std::unique_ptr<Subsystem> (*)();
+// Subsystems run in ascending `order` (input 0, physics 100, audio 200, render 300, UI 400).
+void RegisterSubsystem(const char* name, int order, SubsystemFactory factory);
+
+#define ENGINE_SUBSYSTEM(Type, order)                                                          \
+    static const bool ENGINE_CONCAT(engine_subsystem_, __LINE__) = [] {                        \
+        ::Engine::RegisterSubsystem(#Type, (order), [] {                                       \
+            return std::unique_ptr<::Engine::Subsystem>(new Type());                           \
+        });                                                                                    \
+        return true;                                                                           \
+    }()
+
+// Loads a scene asset by name into a scene; set by the asset layer.
+using SceneLoader = bool (*)(const std::string& name, Scene& scene, std::string& error);
+void SetSceneLoader(SceneLoader loader);
+
+class Application {
+public:
+    Application();
+    ~Application();
+    static Application* Current();
+
+    // The whole program: parse the command line, run, shut down. Returns the exit
+    // status: 0 normal end, 2 bad arguments or bad data, 1 a platform failure.
+    int Run(int argc, char** argv);
+
+    // Pieces of Run, for tests and tools.
+    bool Initialize(const AppSettings& settings, std::string& error);
+    bool LoadScene(const std::string& name, std::string& error);
+    // Replaces the running scene by an empty one (tests build their content in code).
+    Scene& ResetScene(const std::string& name = "Test");
+    void RunFrame();
+    // Runs frames until a limit is reached or Quit is called.
+    void RunLoop();
+    void Shutdown();
+
+    // Ends the loop after the current frame.
+    static void Quit(int exitCode = 0);
+    bool quitRequested() const { return quit_; }
+
+    Scene& scene() { return *scene_; }
+    Platform& platform() { return *platform_; }
+    const AppSettings& settings() const { return settings_; }
+    const std::string& assetsDir() const { return assetsDir_; }
+
+    Subsystem* FindSubsystem(std::string_view name) const;
+    template <class T>
+    T* GetSubsystem() const {
+        for (auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Raised after the scene is loaded and its objects are awake.
+    Event<Scene&> onSceneLoaded;
+    // Raised at the end of every frame (after destruction sweeps).
+    Event<> onFrameEnd;
+
+    long long framesRun() const { return framesRun_; }
+
+private:
+    int RunMain(int argc, char** argv);
+    bool ParseSettings(AppSettings& out, std::string& error);
+    bool LimitReached() const;
+
+    AppSettings settings_;
+    std::string assetsDir_;
+    std::unique_ptr<Platform> platform_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unique_ptr<Scene> scene_;
+    long long framesRun_ = 0;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    bool initialized_ = false;
+    std::shared_ptr<class LogSink> fileLog_;
+};
+
+}  // namespace Engine
