@@ -1,0 +1,302 @@
+#include "engine/storage/StoredSettings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+constexpr const char* kTempSuffix = ".tmp";
+constexpr const char* kCorruptSuffix = ".corrupt-";
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+// Writes the whole buffer, retrying short writes and interrupted calls.
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// "20240131T154502Z" (UTC), used to name a moved-aside file.
+std::string TimestampNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+// Strips the "[json.exception.parse_error.101] " prefix from a parser message,
+// keeping the part that says where and what ("parse error at line 1, column 2: ...").
+std::string ParserMessage(const std::exception& e) {
+    std::string text = e.what();
+    if (!text.empty() && text[0] == '[') {
+        size_t end = text.find("] ");
+        if (end != std::string::npos) text.erase(0, end + 2);
+    }
+    return text;
+}
+
+}  // namespace
+
+StoredSettings& StoredSettings::Instance() {
+    // Never destroyed, so code running during static teardown can still use it.
+    static StoredSettings* instance = new StoredSettings(DefaultDirectory());
+    return *instance;
+}
+
+fs::path StoredSettings::DefaultDirectory() {
+    // The XDG base directory rules: a relative $XDG_DATA_HOME is invalid and ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "mercury";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "mercury";
+    return fs::path("mercury");
+}
+
+StoredSettings::StoredSettings(fs::path directory) : directory_(std::move(directory)) {}
+
+void StoredSettings::SetDirectory(fs::path directory) {
+    std::lock_guard lock(mutex_);
+    directory_ = std::move(directory);
+    LoadLocked();
+}
+
+fs::path StoredSettings::Directory() const {
+    std::lock_guard lock(mutex_);
+    return directory_;
+}
+
+fs::path StoredSettings::FilePath() const {
+    std::lock_guard lock(mutex_);
+    return directory_ / kFileName;
+}
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view defaultValue) {
+    std::lock_guard lock(mutex_);
+    EnsureLoadedLocked();
+    auto it = values_.find(key);
+    return it != values_.end() ? it->second : std::string(defaultValue);
+}
+
+int StoredSettings::GetInt(std::string_view key, int defaultValue) {
+    std::string text = GetString(key, {});
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty() ? value : defaultValue;
+}
+
+float StoredSettings::GetFloat(std::string_view key, float defaultValue) {
+    std::string text = GetString(key, {});
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    // from_chars is locale-independent and does not skip spaces or accept '+'.
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty() ? value : defaultValue;
+}
+
+void StoredSettings::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(mutex_);
+    EnsureLoadedLocked();
+    auto it = values_.find(key);
+    if (it != values_.end()) it->second.assign(value);
+    else values_.emplace(std::string(key), std::string(value));
+}
+
+void StoredSettings::SetInt(std::string_view key, int value) { SetString(key, std::to_string(value)); }
+
+void StoredSettings::SetFloat(std::string_view key, float value) {
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);  // shortest round trip
+    SetString(key, std::string_view(buffer, ec == std::errc() ? static_cast<size_t>(ptr - buffer) : 0));
+}
+
+bool StoredSettings::HasKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    EnsureLoadedLocked();
+    return values_.find(key) != values_.end();
+}
+
+void StoredSettings::DeleteKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    EnsureLoadedLocked();
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+}
+
+void StoredSettings::DeleteAll() {
+    std::lock_guard lock(mutex_);
+    // Mark loaded: the file's old content must not come back on the next access.
+    loaded_ = true;
+    values_.clear();
+}
+
+bool StoredSettings::Save() {
+    std::lock_guard lock(mutex_);
+    // Read the file first: saving an unread store would wipe what is on disk.
+    EnsureLoadedLocked();
+
+    const fs::path file = directory_ / kFileName;
+    const fs::path temp = directory_ / (std::string(kFileName) + kTempSuffix);
+
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, value] : values_) object[key] = value;
+    std::string text;
+    try {
+        text = object.dump(2);
+    } catch (const nlohmann::json::exception&) {
+        // A key or value that is not UTF-8 cannot be written as JSON text.
+        for (const auto& [key, value] : values_) {
+            try {
+                (void)nlohmann::json(key).dump();
+                (void)nlohmann::json(value).dump();
+            } catch (const nlohmann::json::exception&) {
+                Log::Warning("Stored settings: the entry '" + nlohmann::json(key).dump(-1, ' ', false,
+                                 nlohmann::json::error_handler_t::replace) +
+                             "' is not UTF-8 text; its invalid bytes are saved as U+FFFD in " + Quoted(file));
+            }
+        }
+        text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    text += '\n';
+
+    std::error_code ec;
+    fs::create_directories(directory_, ec);
+    if (ec) {
+        Log::Error("Stored settings: cannot save " + Quoted(file) + ": cannot create the directory: " + ec.message());
+        return false;
+    }
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Stored settings: cannot save " + Quoted(file) + ": cannot open " + Quoted(temp) + ": " +
+                   ErrnoText(errno));
+        return false;
+    }
+    // The data must be on the disk before the rename makes it the file, or a
+    // power cut could leave a renamed but empty file.
+    bool written = WriteAll(fd, text.data(), text.size());
+    int error = errno;
+    if (written && ::fsync(fd) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        Log::Error("Stored settings: cannot save " + Quoted(file) + ": writing " + Quoted(temp) +
+                   " failed: " + ErrnoText(error));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        error = errno;
+        Log::Error("Stored settings: cannot save " + Quoted(file) + ": renaming " + Quoted(temp) +
+                   " failed: " + ErrnoText(error));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable. Some file systems refuse fsync on a
+    // directory; the file content is safe by then, so that is not an error.
+    int dirFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void StoredSettings::EnsureLoadedLocked() {
+    if (!loaded_) LoadLocked();
+}
+
+void StoredSettings::LoadLocked() {
+    loaded_ = true;
+    values_.clear();
+    const fs::path file = directory_ / kFileName;
+
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;  // first run: an empty store
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        MoveAsideLocked(file, "it cannot be opened for reading: " + ErrnoText(errno));
+        return;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();  // an empty file leaves the text empty, which the parser rejects
+    const std::string text = buffer.str();
+
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        MoveAsideLocked(file, "it is not valid JSON (" + ParserMessage(e) + ")");
+        return;
+    }
+    if (!document.is_object()) {
+        MoveAsideLocked(file, std::string("its top level is ") + document.type_name() + ", not a JSON object");
+        return;
+    }
+    for (auto& [key, value] : document.items()) {
+        if (value.is_string()) {
+            values_.emplace(key, value.get<std::string>());
+        } else if (value.is_structured()) {
+            Log::Warning("Stored settings: " + Quoted(file) + ": the value of '" + key + "' is " +
+                         value.type_name() + ", not text; it is skipped and dropped at the next save");
+        } else {
+            // A number, true/false or null written by hand: keep its JSON text,
+            // which is what GetInt and GetFloat read anyway.
+            values_.emplace(key, value.dump());
+        }
+    }
+}
+
+void StoredSettings::MoveAsideLocked(const fs::path& file, std::string_view problem) {
+    const std::string base = file.string() + kCorruptSuffix + TimestampNow();
+    fs::path aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+
+    if (::rename(file.c_str(), aside.c_str()) == 0) {
+        Log::Warning("Stored settings: " + Quoted(file) + " is unusable: " + std::string(problem) +
+                     "; moved it to " + Quoted(aside) + " and started with empty settings");
+    } else {
+        // The file stays where it is; the next save replaces it, which the log says.
+        Log::Error("Stored settings: " + Quoted(file) + " is unusable: " + std::string(problem) +
+                   "; moving it to " + Quoted(aside) + " failed (" + ErrnoText(errno) +
+                   "); started with empty settings and the next save overwrites it");
+    }
+}
+
+}  // namespace Engine

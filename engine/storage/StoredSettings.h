@@ -1,0 +1,85 @@
+#pragma once
+// Stored settings: a persistent store from text keys to text values, kept in
+// one file, `settings.json`, in a data directory. The file holds one JSON
+// object whose members are the keys, each with its value as a JSON string.
+//
+// Values are read and written in memory; `Save()` writes them to the file.
+// Saving writes `settings.json.tmp`, flushes it to the disk and renames it over
+// `settings.json`, so the file on disk is always either the old or the new
+// content, never a half-written mix. A file that cannot be read as a JSON
+// object is moved aside to `settings.json.corrupt-<timestamp>` with a warning
+// and the store starts empty; the old file is never silently lost.
+//
+// The file is read lazily, on the first access. All operations are
+// thread-safe (one mutex per store); the game uses them from its main thread.
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+class StoredSettings {
+public:
+    // The process-wide store. It starts on `DefaultDirectory()`; the
+    // application moves it with `SetDirectory` (from `--data-dir DIR`) before
+    // the first access.
+    static StoredSettings& Instance();
+
+    // `$XDG_DATA_HOME/mercury/`, else `$HOME/.local/share/mercury/`, else
+    // `./mercury/` when neither variable is set (or set to a relative path,
+    // which the XDG rules say to ignore).
+    static std::filesystem::path DefaultDirectory();
+
+    // A store on `directory` (created on the first save if missing). Nothing is
+    // read until the first access.
+    explicit StoredSettings(std::filesystem::path directory);
+
+    StoredSettings(const StoredSettings&) = delete;
+    StoredSettings& operator=(const StoredSettings&) = delete;
+
+    // Switches to `directory` and reads its `settings.json` now. Values set
+    // since the last `Save()` are dropped; the new directory's file is the truth.
+    void SetDirectory(std::filesystem::path directory);
+    std::filesystem::path Directory() const;
+    // `Directory() / "settings.json"`.
+    std::filesystem::path FilePath() const;
+
+    // The value stored under `key`, or `defaultValue` if there is none.
+    std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    // The value under `key` read as a decimal integer (the whole text, in the
+    // range of int), or `defaultValue` if the key is absent or does not parse.
+    int GetInt(std::string_view key, int defaultValue = 0);
+    // The value under `key` read as a decimal floating-point number ('.' as
+    // the separator whatever the locale; "inf" and "nan" accepted), or
+    // `defaultValue` if the key is absent or does not parse.
+    float GetFloat(std::string_view key, float defaultValue = 0.0f);
+
+    void SetString(std::string_view key, std::string_view value);
+    // Stores the decimal text of `value`.
+    void SetInt(std::string_view key, int value);
+    // Stores the shortest text that reads back as exactly `value`, with '.'.
+    void SetFloat(std::string_view key, float value);
+
+    bool HasKey(std::string_view key);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes every value to the file (temporary file, flush, rename). Creates
+    // the directory if missing. Returns false and logs an error naming the
+    // file if it cannot be written; the values stay in memory either way.
+    bool Save();
+
+private:
+    void EnsureLoadedLocked();
+    void LoadLocked();
+    void MoveAsideLocked(const std::filesystem::path& file, std::string_view problem);
+
+    mutable std::mutex mutex_;
+    std::filesystem::path directory_;
+    std::map<std::string, std::string, std::less<>> values_;
+    bool loaded_ = false;
+};
+
+}  // namespace Engine
