@@ -158,6 +158,9 @@ bool Application::Initialize(const AppSettings& settings, std::string& error) {
     std::stable_sort(registry.begin(), registry.end(), [](auto& a, auto& b) { return a.order < b.order; });
     subsystems_.clear();
     for (auto& e : registry) {
+        if (!settings.subsystems.empty() &&
+            std::find(settings.subsystems.begin(), settings.subsystems.end(), e.name) == settings.subsystems.end())
+            continue;
         auto s = e.factory();
         if (!s->Initialize(*this, error)) {
             error = std::string(e.name) + ": " + error;

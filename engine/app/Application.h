@@ -35,6 +35,9 @@ struct AppSettings {
     int height = 960;
     float dpi = 160;
     int maxFixedStepsPerFrame = 8;
+    // Which registered subsystems to start (by name); empty: every one. Tests that
+    // need none list "none".
+    std::vector<std::string> subsystems;
 };
 
 // A part of the engine that plugs into the loop (physics, rendering, input, UI, audio).
