@@ -106,11 +106,11 @@ float AnimationCurve::EvaluateSegment(float t) const {
     if (!std::isfinite(k0.outTangent) || !std::isfinite(k1.inTangent)) return k0.value;  // stepped
     const float s = (t - k0.time) / dt;
     const float s2 = s * s, s3 = s2 * s;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
+    // Hermite basis; h00 = 1 - h01 is folded in so that equal values with flat tangents stay exact.
     const float h10 = s3 - 2.0f * s2 + s;
     const float h01 = -2.0f * s3 + 3.0f * s2;
     const float h11 = s3 - s2;
-    return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
+    return k0.value + (k1.value - k0.value) * h01 + dt * (h10 * k0.outTangent + h11 * k1.inTangent);
 }
 
 float AnimationCurve::Evaluate(float t) const {

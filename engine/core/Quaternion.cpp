@@ -109,15 +109,15 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 }
 
 void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {
-    const Quaternion q = Normalize(*this);
-    const double qw = Mathf::Clamp(q.w, -1.0f, 1.0f);
-    const double angle = 2.0 * std::acos(qw);
-    const double s = std::sqrt(1.0 - qw * qw);
-    angleDeg = static_cast<float>(angle * kRad2Deg);
-    if (s < 1e-7) {
+    // atan2 of the vector and scalar parts keeps small angles accurate (acos of w would not).
+    const double qx = x, qy = y, qz = z, qw = w;
+    const double s = std::sqrt(qx * qx + qy * qy + qz * qz);
+    angleDeg = static_cast<float>(2.0 * std::atan2(s, qw) * kRad2Deg);
+    if (s < 1e-12) {
+        angleDeg = 0.0f;
         axis = Vector3::right;
     } else {
-        axis = Vector3{static_cast<float>(q.x / s), static_cast<float>(q.y / s), static_cast<float>(q.z / s)};
+        axis = Vector3{static_cast<float>(qx / s), static_cast<float>(qy / s), static_cast<float>(qz / s)};
     }
 }
 
@@ -134,20 +134,20 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 }
 
 Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
-    const Vector3 a = from.Normalized(), b = to.Normalized();
-    if (a.SqrMagnitude() == 0.0f || b.SqrMagnitude() == 0.0f) return identity;
-    const double d = Vector3::Dot(a, b);
-    if (d >= 1.0 - 1e-7) return identity;
-    if (d <= -1.0 + 1e-7) {
-        // Half turn about any axis perpendicular to from.
-        Vector3 axis = Vector3::Cross(Vector3::right, a);
-        if (axis.SqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::up, a);
+    const double fl = from.Magnitude(), tl = to.Magnitude();
+    if (fl < 1e-12 || tl < 1e-12) return identity;
+    const double ax = from.x / fl, ay = from.y / fl, az = from.z / fl;
+    const double bx = to.x / tl, by = to.y / tl, bz = to.z / tl;
+    const double d = ax * bx + ay * by + az * bz;
+    if (1.0 + d < 1e-12) {
+        // Opposite directions: half turn about any axis perpendicular to from.
+        Vector3 axis = Vector3::Cross(Vector3::right, from);
+        if (axis.SqrMagnitude() < 1e-6f * from.SqrMagnitude()) axis = Vector3::Cross(Vector3::up, from);
         axis.Normalize();
         return {axis.x, axis.y, axis.z, 0.0f};
     }
-    const double cx = static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y;
-    const double cy = static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z;
-    const double cz = static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
+    // (a x b, 1 + a.b) normalised is the rotation by the angle between a and b about a x b.
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
     const double qw = 1.0 + d;
     const double len = std::sqrt(cx * cx + cy * cy + cz * cz + qw * qw);
     return {static_cast<float>(cx / len), static_cast<float>(cy / len), static_cast<float>(cz / len),

@@ -22,6 +22,20 @@ public:
 
     void InitState(int seed);
 
+    // The four words of the generator, to save a sequence and resume it later.
+    struct State {
+        std::uint32_t x = 0, y = 0, z = 0, w = 0;
+    };
+    State GetState() const { return {x_, y_, z_, w_}; }
+    // An all-zero state (which xorshift never leaves) is replaced by the state of seed 0.
+    void SetState(State s) {
+        if ((s.x | s.y | s.z | s.w) == 0u) {
+            InitState(0);
+            return;
+        }
+        x_ = s.x; y_ = s.y; z_ = s.z; w_ = s.w;
+    }
+
     // Next raw 32-bit value.
     std::uint32_t NextUInt();
 
