@@ -116,8 +116,9 @@ struct Vector3 {
     static Vector3 Reflect(Vector3 inDirection, Vector3 inNormal);
     // Unsigned angle between the two directions in degrees, in [0, 180]; 0 if either is nearly zero.
     static float Angle(Vector3 from, Vector3 to);
-    // Angle in degrees, negative when the rotation from from to to about axis is anticlockwise
-    // (i.e. when Cross(from, to) points away from axis).
+    // Angle in degrees, positive when Cross(from, to) points along axis (a clockwise turn when looking
+    // along axis, like a positive rotation about it: SignedAngle(forward, right, up) == 90), negative
+    // otherwise.
     static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis);
     static constexpr Vector3 Min(Vector3 a, Vector3 b) {
         return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z)};
