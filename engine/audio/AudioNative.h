@@ -1,0 +1,18 @@
+#pragma once
+// Internal to the audio layer: the clips and sources that hold mixer objects, so
+// that closing the device can make them forget those objects first.
+namespace Engine {
+
+class AudioClip;
+class AudioSource;
+
+namespace AudioNative {
+void Track(AudioClip* clip);
+void Untrack(AudioClip* clip);
+void Track(AudioSource* source);
+void Untrack(AudioSource* source);
+// Calls ReleaseNative on every tracked clip and source (sources first).
+void ReleaseAll();
+}  // namespace AudioNative
+
+}  // namespace Engine

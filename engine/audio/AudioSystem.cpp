@@ -1,0 +1,184 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/audio/AudioNative.h"
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+
+// Offline mixing rate: the common rate of game audio, and 1/60 s is a whole number
+// of samples (800) at it, so frame-driven mixing carries no remainder.
+constexpr int kOfflineRate = 48000;
+// Largest block mixed in one call (bounded scratch memory for long advances).
+constexpr int kBlockFrames = 4096;
+
+struct Device {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    AudioOutput output = AudioOutput::None;
+    int rate = 0;
+    uint64_t generation = 0;
+    double pendingSeconds = 0;  // offline: time not yet mixed (under one sample)
+    int64_t mixed = 0;
+    float peak = 0;
+    float volume = 1;
+    std::vector<float> scratch;
+    LPALCLOOPBACKOPENDEVICESOFT loopbackOpen = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+Device& D() {
+    static Device d;
+    return d;
+}
+
+bool MakeContext(const ALCint* attributes, std::string& error) {
+    Device& d = D();
+    d.context = alcCreateContext(d.device, attributes);
+    if (!d.context || !alcMakeContextCurrent(d.context)) {
+        error = "cannot create the audio mixing context";
+        if (d.context) alcDestroyContext(d.context);
+        d.context = nullptr;
+        return false;
+    }
+    alListenerf(AL_GAIN, d.volume);
+    return true;
+}
+
+bool OpenOffline(std::string& error) {
+    Device& d = D();
+    // The loopback device needs no sound server; keep OpenAL Soft from probing for one.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    d.loopbackOpen = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    d.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!d.loopbackOpen || !d.render) {
+        error = "this OpenAL has no loopback (offline) mixing";
+        return false;
+    }
+    d.device = d.loopbackOpen(nullptr);
+    if (!d.device) {
+        error = "cannot open the offline audio device";
+        return false;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, kOfflineRate, 0};
+    if (!MakeContext(attributes, error)) {
+        alcCloseDevice(d.device);
+        d.device = nullptr;
+        return false;
+    }
+    d.output = AudioOutput::Offline;
+    d.rate = kOfflineRate;
+    return true;
+}
+
+bool OpenPlayback(std::string& error) {
+    Device& d = D();
+    d.device = alcOpenDevice(nullptr);
+    if (!d.device) {
+        error = "no sound device";
+        return false;
+    }
+    if (!MakeContext(nullptr, error)) {
+        alcCloseDevice(d.device);
+        d.device = nullptr;
+        return false;
+    }
+    ALCint rate = 0;
+    alcGetIntegerv(d.device, ALC_FREQUENCY, 1, &rate);
+    d.output = AudioOutput::Playback;
+    d.rate = rate > 0 ? rate : 44100;
+    return true;
+}
+
+}  // namespace
+
+bool AudioSystem::Open(AudioOutput output, std::string& error) {
+    Close();
+    if (output == AudioOutput::None) return true;
+    Device& d = D();
+    bool ok = false;
+    if (output == AudioOutput::Playback) {
+        std::string why;
+        ok = OpenPlayback(why);
+        if (!ok) {
+            Log::Info("[Audio] " + why + "; sound is mixed off-line with the frame clock");
+            ok = OpenOffline(error);
+        }
+    } else {
+        ok = OpenOffline(error);
+    }
+    if (!ok) return false;
+    ++d.generation;
+    d.pendingSeconds = 0;
+    d.mixed = 0;
+    d.peak = 0;
+    return true;
+}
+
+bool AudioSystem::EnsureOpen() {
+    if (IsOpen()) return true;
+    std::string error;
+    if (Open(AudioOutput::Offline, error)) return true;
+    static bool reported = false;
+    if (!reported) Log::Error("[Audio] " + error);
+    reported = true;
+    return false;
+}
+
+void AudioSystem::Close() {
+    Device& d = D();
+    if (!d.device) return;
+    // Voices and buffers belong to the device: let their owners forget them first.
+    AudioNative::ReleaseAll();
+    alcMakeContextCurrent(nullptr);
+    if (d.context) alcDestroyContext(d.context);
+    alcCloseDevice(d.device);
+    d.context = nullptr;
+    d.device = nullptr;
+    d.output = AudioOutput::None;
+    d.rate = 0;
+}
+
+bool AudioSystem::IsOpen() { return D().device != nullptr; }
+AudioOutput AudioSystem::output() { return D().output; }
+int AudioSystem::sampleRate() { return D().rate; }
+uint64_t AudioSystem::generation() { return IsOpen() ? D().generation : 0; }
+int64_t AudioSystem::mixedFrames() { return D().mixed; }
+float AudioSystem::lastPeak() { return D().peak; }
+float AudioSystem::volume() { return D().volume; }
+
+void AudioSystem::SetVolume(float v) {
+    D().volume = std::clamp(v, 0.0f, 1.0f);
+    if (IsOpen()) alListenerf(AL_GAIN, D().volume);
+}
+
+void AudioSystem::Advance(double seconds) {
+    Device& d = D();
+    if (d.output != AudioOutput::Offline || !(seconds > 0)) return;
+    d.pendingSeconds += seconds;
+    int64_t frames = int64_t(std::floor(d.pendingSeconds * d.rate + 1e-6));
+    d.pendingSeconds -= double(frames) / d.rate;
+    if (d.pendingSeconds < 0) d.pendingSeconds = 0;
+    d.peak = 0;
+    d.scratch.resize(size_t(kBlockFrames) * 2);
+    while (frames > 0) {
+        int n = int(std::min<int64_t>(frames, kBlockFrames));
+        d.render(d.device, d.scratch.data(), n);
+        for (int i = 0; i < n * 2; ++i) d.peak = std::max(d.peak, std::fabs(d.scratch[size_t(i)]));
+        frames -= n;
+        d.mixed += n;
+    }
+}
+
+}  // namespace Engine
