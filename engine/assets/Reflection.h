@@ -203,6 +203,7 @@ public:
 
     // Used by TypeBuilder and the registration macros.
     void AddField(std::unique_ptr<FieldInfo> field);
+    std::vector<std::unique_ptr<FieldInfo>> TakeFields();
     void SetName(std::string name) { name_ = std::move(name); }
     std::unique_ptr<Component> (*createComponent_)() = nullptr;
     std::shared_ptr<ScriptableAsset> (*createAsset_)() = nullptr;
@@ -283,6 +284,7 @@ concept Reflected = requires(TypeBuilder<V>& b) { V::Reflect(b); };
 
 // Registered name of a C++ type for messages: the demangled name without namespaces.
 std::string ShortTypeName(const std::type_info& type);
+std::string ShortTypeName(std::type_index type);
 }  // namespace detail
 
 template <class T>
