@@ -486,6 +486,7 @@ class CloneAssetWrite final : public Reflection::WriteContext {
 public:
     std::vector<std::shared_ptr<void>> assets;
     void WriteRef(Object*, bool, json& out) override { out = nullptr; }
+    bool exactRotations() const override { return true; }
     void WriteAsset(const Reflection::ValueCodec& codec, const void* field, json& out) override {
         assets.push_back(codec.getAssetShared(field));
         out = json{{"asset", assets.size() - 1}};

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -128,14 +129,27 @@ void RegisterEnum(std::type_index type, std::string_view name, std::vector<std::
 }
 
 std::vector<std::pair<std::string, int64_t>> EnumValuesFromList(std::string_view names) {
+    // "A, B = 5, C" gives A 0, B 5, C 6, like the enum declaration it mirrors.
+    auto trim = [](std::string_view v) {
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+        return v;
+    };
     std::vector<std::pair<std::string, int64_t>> out;
     int64_t next = 0;
     size_t start = 0;
-    while (start <= names.size()) {
+    for (;;) {
         size_t comma = names.find(',', start);
-        std::string_view part = names.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+        std::string_view part =
+            trim(names.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (size_t eq = part.find('='); eq != std::string_view::npos) {
+            std::string_view value = trim(part.substr(eq + 1));
+            int64_t v = 0;
+            auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+            if (r.ec == std::errc() && r.ptr == value.data() + value.size()) next = v;
+            else Log::Error("[Reflection] cannot read the enum value \"" + std::string(part) + "\"");
+            part = trim(part.substr(0, eq));
+        }
         if (!part.empty()) out.emplace_back(std::string(part), next++);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -558,7 +572,13 @@ void ValueCodec::Write(const void* value, json& out, WriteContext& ctx) const {
         return;
     }
     case ValueKind::Quaternion: {
-        Vector3 e = static_cast<const Quaternion*>(value)->EulerAngles();
+        const Quaternion& q = *static_cast<const Quaternion*>(value);
+        if (ctx.exactRotations()) {
+            const float raw[4] = {q.x, q.y, q.z, q.w};
+            out = FloatArray(raw, 4);
+            return;
+        }
+        Vector3 e = q.EulerAngles();
         out = FloatArray(&e.x, 3);
         return;
     }

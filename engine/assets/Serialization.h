@@ -33,6 +33,8 @@ public:
     // Writes a non-empty asset reference (by default its resource path, or null with a
     // warning when it has none).
     virtual void WriteAsset(const ValueCodec& codec, const void* field, nlohmann::json& out);
+    // Rotations as raw quaternions [x, y, z, w] instead of Euler degrees (exact copies).
+    virtual bool exactRotations() const { return false; }
 };
 
 }  // namespace Reflection

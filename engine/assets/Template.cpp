@@ -498,6 +498,8 @@ public:
         WriteContext::WriteAsset(codec, field, out);
     }
 
+    bool exactRotations() const override { return cloneForm_; }
+
 private:
     json WriteObject(const GameObject* go) {
         json o = json::object();
@@ -513,13 +515,8 @@ private:
         if (!Vector3::ExactlyEqual(p, Vector3::zero))
             Reflection::BuiltinCodec(Reflection::ValueKind::Vector3)->Write(&p, tj["position"], *this);
         if (!Quaternion::ExactlyEqual(q, Quaternion::identity)) {
-            if (cloneForm_) {
-                // Exact copies: Euler angles would not read back bit for bit.
-                const Vector4 raw(q.x, q.y, q.z, q.w);
-                Reflection::BuiltinCodec(Reflection::ValueKind::Vector4)->Write(&raw, tj["rotation"], *this);
-            } else {
-                Reflection::BuiltinCodec(Reflection::ValueKind::Quaternion)->Write(&q, tj["rotation"], *this);
-            }
+            // Clones write the raw quaternion (exactRotations): Euler angles would not read back bit for bit.
+            Reflection::BuiltinCodec(Reflection::ValueKind::Quaternion)->Write(&q, tj["rotation"], *this);
         }
         if (!Vector3::ExactlyEqual(s, Vector3::one))
             Reflection::BuiltinCodec(Reflection::ValueKind::Vector3)->Write(&s, tj["scale"], *this);

@@ -38,6 +38,17 @@ TEST_F(ReflectionTest, RegistryFindsTypesFieldsAndFactories) {
     EXPECT_EQ(error, "unknown component type \"Nope\"");
 }
 
+TEST(EnumRegistration, ValuesFollowTheDeclarationForm) {
+    using Values = std::vector<std::pair<std::string, int64_t>>;
+    EXPECT_EQ(Reflection::EnumValuesFromList("A, B, C"), (Values{{"A", 0}, {"B", 1}, {"C", 2}}));
+    EXPECT_EQ(Reflection::EnumValuesFromList(" A, B = 5, C ,D=-1, E"),
+              (Values{{"A", 0}, {"B", 5}, {"C", 6}, {"D", -1}, {"E", 0}}));
+    const Reflection::EnumInfo* level = Reflection::FindEnum(typeid(Level));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(*level->ValueOf("High"), 10);
+    EXPECT_EQ(*level->NameOf(5), "Low");
+}
+
 TEST_F(ReflectionTest, PropertiesGoThroughTheirSetter) {
     GameObject* go = GameObject::Create("p");
     auto* p = go->AddComponent<Probe>();

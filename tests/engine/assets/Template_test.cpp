@@ -196,7 +196,8 @@ TEST_F(TemplateTest, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {
     p->_probe = cp;
     p->_transforms = {child->transform(), outside->transform()};
     p->_settings = Assets::Load<TestSettings>("Settings/Shared");
-    p->_rotation = Quaternion::Euler(10, 20, 30);
+    p->_rotation = Quaternion::AngleAxis(33.3f, Vector3(0.3f, 0.5f, 0.8f).Normalized());
+    original->transform()->SetLocalRotation(Quaternion::AngleAxis(71.7f, Vector3(0.9f, 0.1f, 0.4f).Normalized()));
     // An asset made in code has no path; the copy still shares it.
     cp->_settings = std::make_shared<TestSettings>();
     cp->_int = 5;
@@ -214,7 +215,9 @@ TEST_F(TemplateTest, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {
     EXPECT_EQ(qc->_int, 5);
     EXPECT_EQ(q->_settings, p->_settings);
     EXPECT_EQ(qc->_settings, cp->_settings);
+    // Rotations are copied bit for bit (fields and transforms).
     EXPECT_TRUE(Quaternion::ExactlyEqual(q->_rotation, p->_rotation));
+    EXPECT_TRUE(Quaternion::ExactlyEqual(copy->transform()->localRotation(), original->transform()->localRotation()));
     EXPECT_EQ(copy->GetComponent<Unregistered>(), nullptr);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("Unregistered is not registered"), std::string::npos) << Errors()[0];
