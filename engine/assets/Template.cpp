@@ -22,9 +22,9 @@ using Reflection::TypeInfo;
 
 // ---- Template ----
 
-std::shared_ptr<Template> Template::FromJson(const nlohmann::json& j, std::string display, std::string path) {
+std::shared_ptr<Template> Template::FromJson(nlohmann::json j, std::string display, std::string path) {
     auto t = std::make_shared<Template>();
-    t->json_ = std::make_shared<const nlohmann::json>(j);
+    t->json_ = std::make_shared<const nlohmann::json>(std::move(j));
     t->display_ = std::move(display);
     t->path_ = std::move(path);
     return t;

@@ -40,7 +40,7 @@ class Scene;
 class Template {
 public:
     // A template from JSON; `display` names it in messages.
-    static std::shared_ptr<Template> FromJson(const nlohmann::json& json, std::string display = "(template)",
+    static std::shared_ptr<Template> FromJson(nlohmann::json json, std::string display = "(template)",
                                               std::string path = "");
     // Parses JSON text; nullptr and an error on malformed text.
     static std::shared_ptr<Template> Parse(const std::string& text, std::string display, std::string& error);
