@@ -1,0 +1,17 @@
+// Standard lit vertex stage: world position, normal, UV and vertex colour for Lit.frag.
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_UV;
+out vec4 v_Color;
+
+void main() {
+    vec3 p = a_Position;
+    vec3 n = a_Normal;
+    Engine_Skin(p, n);
+    vec4 world = u_Model * vec4(p, 1.0);
+    v_WorldPos = world.xyz;
+    v_Normal = normalize(u_NormalMatrix * n);
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = u_ViewProjection * world;
+}

@@ -1,0 +1,299 @@
+#include "engine/render/RenderSubsystem.h"
+
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/app/CommandLine.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Device.h"
+#include "engine/render/Draw2D.h"
+#include "engine/render/GL.h"
+#include "engine/render/Light.h"
+#include "engine/render/Pipeline.h"
+#include "engine/render/Profiling.h"
+#include "engine/render/RenderInternal.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+
+namespace Engine {
+
+ENGINE_SUBSYSTEM(RenderSubsystem, 300);
+
+namespace {
+CommandLineOption optRecord("--record", "DIR", "save frames as PNG files into DIR (see --every)");
+CommandLineOption optEvery("--every", "N", "with --record, save every N-th frame (default 1)");
+CommandLineOption optQuality("--quality", "PATH", "quality asset to start with (render scale, MSAA, shadows)");
+CommandLineOption optProfile("--profile", "", "log the render profiling scopes every 60 frames");
+RenderSubsystem* g_current = nullptr;
+
+}  // namespace
+
+namespace Draw2D {
+void BeginFrame(int width, int height, unsigned fbo);
+void EndFrame();
+void Release();
+}  // namespace Draw2D
+
+RenderSubsystem::RenderSubsystem() = default;
+RenderSubsystem::~RenderSubsystem() {
+    Shutdown();
+    if (g_current == this) g_current = nullptr;
+}
+
+RenderSubsystem* RenderSubsystem::Current() { return g_current; }
+
+bool RenderSubsystem::headless() const { return device_ && device_->IsHeadless(); }
+
+bool RenderSubsystem::Initialize(Application& app, std::string& error) {
+    app_ = &app;
+    if (app.platform().IsHeadless()) device_ = GraphicsDevice::CreateHeadless(error);
+    else device_ = GraphicsDevice::CreateWindowed(app.platform().NativeWindow(), error);
+    if (!device_) return false;
+    g_current = this;
+    glFrontFace(GL_CW);  // the engine winds front faces clockwise
+    glDisable(GL_DITHER);
+    renderer_ = std::make_unique<ForwardRenderer>();
+    RenderCore::InvalidateStateCache();
+
+    std::string optError;
+    if (auto dir = CommandLine::Get("--record")) {
+        int every = 1;
+        if (auto n = CommandLine::GetInt("--every", optError)) {
+            if (*n < 1) {
+                error = "--every expects a whole number of at least 1";
+                return false;
+            }
+            every = int(*n);
+        }
+        if (!optError.empty()) {
+            error = optError;
+            return false;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(*dir, ec);
+        if (ec || !std::filesystem::is_directory(*dir)) {
+            error = "--record: cannot create the folder " + *dir;
+            return false;
+        }
+        SetRecording(*dir, every);
+    }
+    if (auto q = CommandLine::Get("--quality")) {
+        std::string qe;
+        auto quality = Assets::TryLoad<QualityAsset>(*q, qe);
+        if (!quality) {
+            error = "--quality: " + qe;
+            return false;
+        }
+        ForwardRenderer::SetActiveQuality(quality);
+    }
+    EnsureScreenTarget();
+    return RenderGL::CheckErrors("device set-up");
+}
+
+void RenderSubsystem::Shutdown() {
+    if (!device_) return;
+    Draw2D::Release();
+    cameraTarget_.reset();
+    renderer_.reset();
+    ReleaseScreenTarget();
+    RenderCore::ReleaseBuiltins();
+    Shader::ClearCache();
+    device_.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+void RenderSubsystem::OnSceneLoaded(Scene&) { RenderSettings::UpdateEnvironment(); }
+
+void RenderSubsystem::SetRecording(const std::string& dir, int every) {
+    recordDir_ = dir;
+    recordEvery_ = std::max(1, every);
+}
+
+void RenderSubsystem::ReleaseScreenTarget() {
+    if (screenFbo_ && RenderGL::HasContext()) {
+        glDeleteFramebuffers(1, &screenFbo_);
+        glDeleteRenderbuffers(1, &screenColor_);
+        glDeleteRenderbuffers(1, &screenDepth_);
+    }
+    screenFbo_ = screenColor_ = screenDepth_ = 0;
+    allocW_ = allocH_ = 0;
+}
+
+void RenderSubsystem::EnsureScreenTarget() {
+    screenW_ = std::max(1, app_->platform().Width());
+    screenH_ = std::max(1, app_->platform().Height());
+    if (!device_->IsHeadless()) return;  // the window's own framebuffer
+    if (screenFbo_ && allocW_ == screenW_ && allocH_ == screenH_) return;
+    ReleaseScreenTarget();
+    glGenFramebuffers(1, &screenFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+    glGenRenderbuffers(1, &screenColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, screenColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, screenW_, screenH_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor_);
+    glGenRenderbuffers(1, &screenDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, screenDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, screenW_, screenH_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("[Render] the off-screen framebuffer of " + std::to_string(screenW_) + "x" +
+                   std::to_string(screenH_) + " is incomplete");
+    allocW_ = screenW_, allocH_ = screenH_;
+}
+
+int RenderSubsystem::cameraTargetWidth() const { return cameraTarget_ ? cameraTarget_->width() : 0; }
+int RenderSubsystem::cameraTargetHeight() const { return cameraTarget_ ? cameraTarget_->height() : 0; }
+int RenderSubsystem::cameraTargetSamples() const { return cameraTarget_ ? cameraTarget_->antiAliasing() : 0; }
+
+void RenderSubsystem::ApplyEnvironment() {
+    FrameGlobals& g = RenderCore::Globals();
+    g.ambientMode = int(RenderSettings::ambientMode);
+    auto lin = [](Color c) {
+        Color l = c.linear();
+        return Vector3{l.r, l.g, l.b};
+    };
+    g.ambientSky = lin(RenderSettings::ambientSkyColor);
+    g.ambientEquator = lin(RenderSettings::ambientEquatorColor);
+    g.ambientGround = lin(RenderSettings::ambientGroundColor);
+    auto env = RenderSettings::environmentCube();
+    g.environmentTexture = env ? env->NativeTexture() : 0;
+    g.environmentParams = {RenderSettings::reflectionIntensity, env ? float(env->mipCount()) : 1.0f,
+                           RenderSettings::ambientIntensity, 0};
+    RenderCore::GlobalsChanged();
+}
+
+void RenderSubsystem::Render() {
+    if (!device_) return;
+    const auto start = std::chrono::steady_clock::now();
+    FrameProfiler::Begin("Render");
+    EnsureScreenTarget();
+    renderer_->ResetStatistics();
+    Renderer::SetCurrentFrame(static_cast<unsigned long long>(Time::frameCount()) + 1);
+    ApplyEnvironment();
+
+    auto quality = ForwardRenderer::ActiveQuality();
+    const float scale = std::clamp(quality->_renderScale, 0.1f, 2.0f);
+    const int tw = std::max(1, int(std::lround(screenW_ * scale)));
+    const int th = std::max(1, int(std::lround(screenH_ * scale)));
+    const int samples = quality->_msaaSampleCount == 2 || quality->_msaaSampleCount == 4 ? quality->_msaaSampleCount : 1;
+    if (!cameraTarget_ || cameraTarget_->width() != tw || cameraTarget_->height() != th ||
+        cameraTarget_->antiAliasing() != samples || !cameraTarget_->IsCreated()) {
+        cameraTarget_ = std::make_shared<RenderTexture>(tw, th, 24, RenderTextureFormat::ARGBHalf);
+        cameraTarget_->SetName("CameraTarget");
+        cameraTarget_->SetAntiAliasing(samples);
+        cameraTarget_->SetFilterMode(FilterMode::Bilinear);
+        cameraTarget_->Create();
+    }
+    bool drewToTarget = false;
+    for (Camera* cam : Camera::allCameras()) {
+        if (cam->targetTexture) {
+            RenderTexture* rt = cam->targetTexture.get();
+            const unsigned fbo = rt->NativeFramebuffer();
+            if (fbo) renderer_->RenderCamera(*cam, fbo, rt->width(), rt->height(), rt->antiAliasing());
+            continue;
+        }
+        const unsigned fbo = cameraTarget_->NativeFramebuffer();
+        if (!drewToTarget) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glViewport(0, 0, tw, th);
+            RenderCore::Clear(true, true, Color(0, 0, 0, 1));
+        }
+        drewToTarget = true;
+        renderer_->RenderCamera(*cam, fbo, tw, th, samples);
+    }
+    // Onto the screen.
+    const unsigned screen = device_->IsHeadless() ? screenFbo_ : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, screenW_, screenH_);
+    if (drewToTarget) {
+        const unsigned tex = cameraTarget_->NativeTexture();  // resolves MSAA
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+        glViewport(0, 0, screenW_, screenH_);
+        RenderCore::BlitTexture(tex, true);
+    } else {
+        RenderCore::Clear(true, true, Color(0, 0, 0, 1));
+    }
+    RenderCore::SetDefaultTarget({screen, screenW_, screenH_});
+    RenderTexture::SetActive(nullptr);
+    Draw2D::BeginFrame(screenW_, screenH_, screen);
+    FrameProfiler::End("Render");
+    renderMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    RenderGL::CheckErrors("the frame");
+}
+
+std::vector<Color32> RenderSubsystem::ReadScreenPixels() {
+    std::vector<Color32> out;
+    if (!device_) return out;
+    const unsigned screen = device_->IsHeadless() ? screenFbo_ : 0;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen);
+    if (!device_->IsHeadless()) glReadBuffer(GL_BACK);
+    out.resize(size_t(screenW_) * screenH_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, screenW_, screenH_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
+bool RenderSubsystem::SaveScreenshot(const std::string& file, std::string& error) {
+    if (!device_) {
+        error = file + ": no graphics device";
+        return false;
+    }
+    const auto px = ReadScreenPixels();
+    stbi_flip_vertically_on_write(1);  // our rows go bottom-up, PNG rows top-down
+    if (!stbi_write_png(file.c_str(), screenW_, screenH_, 4, px.data(), screenW_ * 4)) {
+        error = file + ": cannot write the PNG file";
+        return false;
+    }
+    return true;
+}
+
+void RenderSubsystem::CaptureScreenshot(const std::string& file) { pendingShots_.push_back(file); }
+
+void RenderSubsystem::EndFrame() {
+    if (!device_) return;
+    const auto start = std::chrono::steady_clock::now();
+    Draw2D::EndFrame();
+    ++frameIndex_;
+    std::string error;
+    for (auto& f : pendingShots_)
+        if (!SaveScreenshot(f, error)) Log::Error("[Render] " + error);
+    pendingShots_.clear();
+    if (!recordDir_.empty() && (frameIndex_ - 1) % recordEvery_ == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06lld.png", frameIndex_);
+        const std::string file = (std::filesystem::path(recordDir_) / name).string();
+        if (SaveScreenshot(file, error)) ++framesSaved_;
+        else Log::Error("[Render] " + error);
+    }
+    if (finish_) glFinish();
+    device_->Present();
+    FrameProfiler::EndFrame();
+    if (CommandLine::Has("--profile") && frameIndex_ % 60 == 0) {
+        std::string line = "[Render] profile:";
+        for (auto& s : FrameProfiler::LastFrame())
+            line += " " + std::string(size_t(s.depth) * 2, ' ') + s.name + "=" + std::to_string(s.milliseconds) + "ms";
+        Log::Info(line);
+    }
+    renderMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+int Screen::width() {
+    Application* app = Application::Current();
+    return app ? app->platform().Width() : 0;
+}
+int Screen::height() {
+    Application* app = Application::Current();
+    return app ? app->platform().Height() : 0;
+}
+float Screen::dpi() {
+    Application* app = Application::Current();
+    return app ? app->platform().Dpi() : 0;
+}
+
+}  // namespace Engine

@@ -1,0 +1,89 @@
+#pragma once
+// The render subsystem (order 300): makes the graphics device (an SDL GL context
+// in windowed runs, EGL surfaceless on Mesa in headless ones), draws every camera
+// each frame, presents and saves frames (`--record DIR --every N`).
+//
+// Each frame: cameras draw in depth order into an HDR camera target of
+// screen size × render scale with the active quality's MSAA (cameras with a
+// target texture draw into it instead); the target is then resolved and copied
+// to the screen (linear to sRGB). The UI draws onto the screen afterwards
+// (Draw2D), then EndFrame saves and presents.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/core/Color.h"
+
+namespace Engine {
+
+class GraphicsDevice;
+class ForwardRenderer;
+class RenderTexture;
+
+class RenderSubsystem final : public Subsystem {
+public:
+    RenderSubsystem();
+    ~RenderSubsystem() override;
+    static RenderSubsystem* Current();
+
+    const char* Name() const override { return "RenderSubsystem"; }
+    bool Initialize(Application& app, std::string& error) override;
+    void Shutdown() override;
+    void OnSceneLoaded(Scene& scene) override;
+    void Render() override;
+    void EndFrame() override;
+
+    bool headless() const;
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+    // Size and samples of the camera target used by the last frame.
+    int cameraTargetWidth() const;
+    int cameraTargetHeight() const;
+    int cameraTargetSamples() const;
+    ForwardRenderer& renderer() { return *renderer_; }
+
+    // The screen image as it is now (after the last frame), bottom row first.
+    std::vector<Color32> ReadScreenPixels();
+    // Writes the screen image to a PNG file now; false with an error naming the file.
+    bool SaveScreenshot(const std::string& file, std::string& error);
+    // Saves the image of the current frame once it is finished (at EndFrame).
+    void CaptureScreenshot(const std::string& file);
+    // Frame saving: every `every`-th frame goes to dir/frame_NNNNNN.png (empty dir: off).
+    void SetRecording(const std::string& dir, int every);
+    int framesSaved() const { return framesSaved_; }
+
+    // Milliseconds spent in Render + EndFrame over all frames so far (statistics).
+    double renderMilliseconds() const { return renderMs_; }
+    // Waits for the GL to finish the frame before EndFrame returns (benchmarks).
+    void SetFinishEachFrame(bool on) { finish_ = on; }
+
+private:
+    void EnsureScreenTarget();
+    void ReleaseScreenTarget();
+    void ApplyEnvironment();
+
+    Application* app_ = nullptr;
+    std::unique_ptr<GraphicsDevice> device_;
+    std::unique_ptr<ForwardRenderer> renderer_;
+    std::shared_ptr<RenderTexture> cameraTarget_;
+    unsigned screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
+    int screenW_ = 0, screenH_ = 0, allocW_ = 0, allocH_ = 0;
+    std::string recordDir_;
+    int recordEvery_ = 1;
+    int framesSaved_ = 0;
+    long long frameIndex_ = 0;
+    std::vector<std::string> pendingShots_;
+    double renderMs_ = 0;
+    bool finish_ = false;
+};
+
+// The screen: size in pixels and density in dots per inch.
+class Screen {
+public:
+    static int width();
+    static int height();
+    static float dpi();
+};
+
+}  // namespace Engine
