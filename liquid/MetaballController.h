@@ -182,6 +182,7 @@ protected:
     bool _isHighResolution = false;
 
 private:
+    void RemoveTriggerHandlers();
     // The broadcaster the two trigger handlers were added to (cleared on removal).
     Engine::Ref<Utilities::CollisionEventHandlersBroadcast> _subscribedBroadcast;
     Engine::EventToken _enterToken = 0;

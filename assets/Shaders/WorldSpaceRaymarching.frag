@@ -1,0 +1,364 @@
+// Ray-marches the liquid from one body's proxy: the segment of the view ray
+// inside the proxy's liquid sphere is searched for the first point of the
+// smooth union of the bodies whose influence spheres touch that segment. A hit
+// is shaded as polished liquid metal and written with its own depth, so the
+// liquid meets the stage correctly; a miss may darken the opaque surface
+// behind it with the body's soft contact shadow.
+//
+// Depth: the hit lies behind the proxy's front face (the proxy holds the
+// liquid sphere), so the written depth is never smaller than the rasterized
+// one, which the conservative-depth layout declares; early depth testing then
+// still rejects proxies hidden behind the stage or behind liquid drawn before.
+//
+// Variants: MERCURY_SURFACES blends the core surface into the base one by the
+// bodies' main rates (plain metaballs use _BaseColor); RAYMARCH_STATS writes
+// march statistics instead of colours (additive: r = steps / 255, g = marched
+// segments / 255, b = analytic hits / 255); RAYMARCH_REFERENCE marches every
+// body for every pixel of a full-screen quad (the cost baseline).
+#extension GL_ARB_conservative_depth : enable
+#include "WorldSpaceRaymarchingField.glsl"
+
+in vec3 v_WorldPos;
+flat in vec3 v_Center;
+flat in vec4 v_Radii;
+
+#ifndef RAYMARCH_STATS
+layout(depth_greater) out float gl_FragDepth;
+#endif
+layout(location = 0) out vec4 o_Color;
+
+#ifdef MERCURY_SURFACES
+uniform vec4 _MercuryCoreColor;
+uniform float _MercuryCoreMetallic;
+uniform float _MercuryCoreSmoothness;
+uniform vec4 _MercuryCoreEmissionColor;
+uniform vec4 _MercuryBaseColor;
+uniform float _MercuryBaseMetallic;
+uniform float _MercuryBaseSmoothness;
+uniform vec4 _MercuryBaseEmissionColor;
+#else
+uniform vec4 _BaseColor;
+uniform float _Metallic;
+uniform float _Smoothness;
+uniform vec4 _EmissionColor;
+#endif
+uniform float _OcclusionStrength;     // darkening of the creases between merging bodies
+uniform float _ShadowStrength;        // opacity of the contact shadow at its centre
+uniform float _StudioLightIntensity;  // the soft light panels the metal reflects
+
+const float PI = 3.14159265;
+
+// ---- the bodies this pixel's segment can meet ----
+
+Body g_Bodies[METABALL_CAPACITY];
+int g_Count = 0;
+
+// Smooth union of the gathered bodies: x the distance bound, y the main rate
+// blended with the same weights as the distances.
+vec2 Raymarch_Field(vec3 p) {
+    float k = Raymarch_K();
+    float f = Raymarch_BodyDistance(g_Bodies[0], p);
+    float m = f;
+    float rate = g_Bodies[0].rate;
+    for (int j = 1; j < g_Count; ++j) {
+        float d = Raymarch_BodyDistance(g_Bodies[j], p);
+        // Quadratic smooth minimum: its gradient is a convex mix of the two, so
+        // the result stays a distance bound; values k apart give the plain minimum.
+        float h = clamp(0.5 + 0.5 * (d - f) / k, 0.0, 1.0);
+        f = mix(d, f, h) - k * h * (1.0 - h);
+        rate = mix(g_Bodies[j].rate, rate, h);
+        m = min(m, d);
+    }
+    return vec2(max(f, m - Raymarch_Budget()), rate);
+}
+
+vec3 Raymarch_FieldNormal(vec3 p, float e) {
+    // Tetrahedral differences: four evaluations.
+    const vec2 s = vec2(1.0, -1.0);
+    return normalize(s.xyy * Raymarch_Field(p + s.xyy * e).x + s.yyx * Raymarch_Field(p + s.yyx * e).x +
+                     s.yxy * Raymarch_Field(p + s.yxy * e).x + s.xxx * Raymarch_Field(p + s.xxx * e).x);
+}
+
+// ---- shading ----
+
+struct Surface {
+    vec3 albedo;
+    float metallic;
+    float smoothness;
+    vec3 emission;
+};
+
+Surface Raymarch_Surface(float rate) {
+    Surface s;
+#ifdef MERCURY_SURFACES
+    s.albedo = mix(_MercuryBaseColor.rgb, _MercuryCoreColor.rgb, rate);
+    s.metallic = mix(_MercuryBaseMetallic, _MercuryCoreMetallic, rate);
+    s.smoothness = mix(_MercuryBaseSmoothness, _MercuryCoreSmoothness, rate);
+    s.emission = mix(_MercuryBaseEmissionColor.rgb, _MercuryCoreEmissionColor.rgb, rate);
+#else
+    s.albedo = _BaseColor.rgb;
+    s.metallic = _Metallic;
+    s.smoothness = _Smoothness;
+    s.emission = _EmissionColor.rgb;
+#endif
+    s.metallic = clamp(s.metallic, 0.0, 1.0);
+    s.smoothness = clamp(s.smoothness, 0.0, 1.0);
+    return s;
+}
+
+// Soft light panels of a photo studio, seen in reflection: they give polished
+// metal its crisp highlights whatever the scene's environment holds.
+float Raymarch_Panel(vec3 r, vec3 dir, float size, float blur) {
+    return smoothstep(cos(size + blur), cos(max(size - blur, 0.0)), dot(r, normalize(dir)));
+}
+vec3 Raymarch_Studio(vec3 r, float roughness) {
+    float blur = 0.03 + roughness * 0.6;
+    float energy = 1.0 / (1.0 + roughness * 6.0);  // wider when rough, so dimmer
+    vec3 c = vec3(0.0);
+    c += vec3(1.00, 0.98, 0.95) * 2.4 * Raymarch_Panel(r, vec3(-0.55, 0.65, -0.52), 0.30, blur);  // key, upper left
+    c += vec3(0.90, 0.95, 1.00) * 1.3 * Raymarch_Panel(r, vec3(0.85, 0.30, -0.45), 0.16, blur);   // rim, right
+    c += vec3(1.00) * 0.7 * Raymarch_Panel(r, vec3(0.0, 1.0, 0.0), 0.55, blur);                  // ceiling
+    return c * energy;
+}
+
+// Split-sum environment term of a GGX surface, analytic fit (Fresnel rises to 1 at grazing angles).
+vec3 Raymarch_EnvironmentBrdf(vec3 f0, float roughness, float nv) {
+    const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = roughness * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    return f0 * ab.x + ab.y;
+}
+
+vec3 Raymarch_Shade(vec3 p, vec3 n, vec3 v, Surface s, float occlusion) {
+    float roughness = max(1.0 - s.smoothness, 0.03);  // perceptual roughness
+    float alpha = roughness * roughness;
+    vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
+    float nv = clamp(dot(n, v), 1e-4, 1.0);
+
+    // The main light: GGX specular with Smith visibility, Lambert diffuse.
+    vec3 l = u_MainLightDirection;
+    vec3 h = normalize(l + v);
+    float nl = clamp(dot(n, l), 0.0, 1.0);
+    float nh = clamp(dot(n, h), 0.0, 1.0);
+    float vh = clamp(dot(v, h), 0.0, 1.0);
+    float a2 = alpha * alpha;
+    float dd = nh * nh * (a2 - 1.0) + 1.0;
+    float distribution = a2 / (PI * dd * dd);
+    float kv = alpha * 0.5;
+    float visibility = 0.25 / ((nl * (1.0 - kv) + kv) * (nv * (1.0 - kv) + kv));
+    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - vh, 5.0);
+    vec3 specular = distribution * visibility * fresnel;
+    vec3 diffuse = (1.0 - s.metallic) * s.albedo * (1.0 - fresnel);
+    float lit = nl > 0.0 ? Engine_MainLightShadow(p, n) : 0.0;
+    vec3 direct = (diffuse + specular * PI) * u_MainLightColor * nl * lit;
+
+    // The environment: reflections (with the studio panels) and ambient light.
+    vec3 r = reflect(-v, n);
+    vec3 environment = Engine_Environment(r, roughness) + Raymarch_Studio(r, roughness) * _StudioLightIntensity;
+    float specularOcclusion = clamp(pow(nv + occlusion, exp2(-16.0 * roughness - 1.0)) - 1.0 + occlusion, 0.0, 1.0);
+    vec3 reflection = environment * Raymarch_EnvironmentBrdf(f0, roughness, nv) * specularOcclusion;
+    vec3 ambient = Engine_Ambient(n) * (1.0 - s.metallic) * s.albedo * occlusion;
+
+    return direct + reflection + ambient + s.emission;
+}
+
+// Darkening of the creases where bodies merge: how far the field falls short
+// of the free distance at two points along the normal.
+float Raymarch_Occlusion(vec3 p, vec3 n, float scale) {
+    float shortfall = 0.0;
+    for (int i = 1; i <= 2; ++i) {
+        float h = scale * float(i);
+        shortfall += (h - Raymarch_Field(p + n * h).x) / (h * float(i));
+    }
+    return clamp(1.0 - _OcclusionStrength * shortfall, 0.0, 1.0);
+}
+
+// ---- the contact shadow ----
+
+#ifdef ENGINE_HAS_CAMERA_DEPTH_TEXTURE
+vec3 Raymarch_WorldFromDepth(vec2 uv, float depth) {
+    vec4 ndc = vec4(uv * 2.0 - 1.0, (depth - gl_DepthRange.near) / gl_DepthRange.diff * 2.0 - 1.0, 1.0);
+    vec4 w = u_InverseViewProjection * ndc;
+    return w.xyz / w.w;
+}
+
+vec3 Raymarch_ReceiverPoint(vec2 uv) {
+    return Raymarch_WorldFromDepth(uv, texture(u_CameraDepthTexture, uv).r);
+}
+
+// The receiver's normal from its neighbours, taking on each axis the side with
+// the smaller depth step so that edges of the stage do not bend it.
+vec3 Raymarch_ReceiverNormal(vec2 uv, vec3 p, vec3 towardsCamera) {
+    vec2 px = u_ScreenParams.zw;
+    vec3 r = Raymarch_ReceiverPoint(uv + vec2(px.x, 0.0)) - p;
+    vec3 l = p - Raymarch_ReceiverPoint(uv - vec2(px.x, 0.0));
+    vec3 u = Raymarch_ReceiverPoint(uv + vec2(0.0, px.y)) - p;
+    vec3 d = p - Raymarch_ReceiverPoint(uv - vec2(0.0, px.y));
+    vec3 dx = dot(r, r) < dot(l, l) ? r : l;
+    vec3 dy = dot(u, u) < dot(d, d) ? u : d;
+    vec3 n = cross(dx, dy);
+    if (dot(n, n) < 1e-20) return vec3(0.0, 1.0, 0.0);
+    n = normalize(n);
+    return dot(n, towardsCamera) < 0.0 ? -n : n;
+}
+
+// Opacity of the body's soft shadow circle at receiver point p: full under a
+// body resting on the surface, spreading and fading as the body rises, and
+// gone before the proxy's edge.
+float Raymarch_ContactShadow(vec3 p, vec3 n, vec3 c, float radius, float size, float reach) {
+    vec3 d = c - p;
+    float height = dot(d, n);
+    if (height <= 0.0) return 0.0;
+    float gap = clamp((height - radius) / size, 0.0, 1.0);
+    float lateral = length(d - n * height);
+    float inner = size * 0.35 * (1.0 - gap);
+    float outer = size * (1.0 + 0.5 * gap);
+    float disc = 1.0 - smoothstep(inner, outer, lateral);
+    float rise = (1.0 - gap) * (1.0 - gap);
+    float edge = 1.0 - smoothstep(reach * 0.8, reach, length(d));
+    return disc * rise * edge;
+}
+#endif
+
+void Raymarch_Miss(vec3 rd) {
+#if defined(ENGINE_HAS_CAMERA_DEPTH_TEXTURE) && !defined(RAYMARCH_STATS) && !defined(RAYMARCH_REFERENCE)
+    if (u_HasCameraDepthTexture != 0 && v_Radii.z > 0.0 && _ShadowStrength > 0.0) {
+        vec2 uv = gl_FragCoord.xy * u_ScreenParams.zw;
+        float depth = texture(u_CameraDepthTexture, uv).r;
+        if (depth < 1.0) {
+            vec3 p = Raymarch_WorldFromDepth(uv, depth);
+            vec3 d = v_Center - p;
+            if (dot(d, d) < v_Radii.w * v_Radii.w) {
+                vec3 n = Raymarch_ReceiverNormal(uv, p, -rd);
+                float a = clamp(_ShadowStrength, 0.0, 1.0) *
+                          Raymarch_ContactShadow(p, n, v_Center, v_Radii.x, v_Radii.z, v_Radii.w);
+                if (a > 1.0 / 512.0) {
+                    o_Color = vec4(0.0, 0.0, 0.0, a);
+                    // The receiver's own depth (a hair nearer, so that the equal test
+                    // survives the round trip through the texture).
+                    gl_FragDepth = max(depth - 1e-6, gl_FragCoord.z);
+                    return;
+                }
+            }
+        }
+    }
+#endif
+    discard;
+}
+
+void main() {
+    // The view ray through this pixel.
+    vec3 ro, rd;
+    bool orthographic = u_ProjectionParams.z > 0.5;
+#ifdef RAYMARCH_REFERENCE
+    vec2 ndc = gl_FragCoord.xy * u_ScreenParams.zw * 2.0 - 1.0;
+    vec4 nearPoint = u_InverseViewProjection * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = u_InverseViewProjection * vec4(ndc, 1.0, 1.0);
+    ro = nearPoint.xyz / nearPoint.w;
+    rd = normalize(farPoint.xyz / farPoint.w - ro);
+#else
+    if (orthographic) {
+        rd = normalize(u_InverseView[2].xyz);
+        ro = v_WorldPos - rd * dot(v_WorldPos - u_CameraPosition, rd);
+    } else {
+        ro = u_CameraPosition;
+        rd = normalize(v_WorldPos - ro);
+    }
+#endif
+    // World size of one pixel per unit of distance (orthographic: per pixel).
+    float pixel = 2.0 / (u_Projection[1][1] * u_ScreenParams.y);
+
+    int count = Raymarch_Count();
+    vec2 segment;
+#ifdef RAYMARCH_REFERENCE
+    // Everything, from the near plane out to the farthest body.
+    segment = vec2(0.0, 0.0);
+    for (int i = 0; i < count; ++i) {
+        Body o = Raymarch_Body(i);
+        if (o.R <= 0.0) continue;
+        segment.y = max(segment.y, distance(ro, o.c) + o.R);
+        g_Bodies[g_Count++] = o;
+    }
+#else
+    segment = Raymarch_RaySphere(ro, rd, v_Center, v_Radii.y);
+    segment.x = max(segment.x, 0.0);
+    if (segment.x < segment.y) {
+        for (int i = 0; i < count; ++i) {
+            Body o = Raymarch_Body(i);
+            vec2 s = Raymarch_RaySphere(ro, rd, o.c, o.R);
+            if (s.y > segment.x && s.x < segment.y) g_Bodies[g_Count++] = o;
+        }
+    }
+#endif
+
+    bool hit = false;
+    bool analytic = false;
+    int steps = 0;
+    float t = segment.x;
+    float rate = 1.0;
+    vec3 n = vec3(0.0, 1.0, 0.0);
+#ifndef RAYMARCH_REFERENCE
+    if (g_Count == 1) {
+        // A body alone on this segment: its ellipsoid, solved exactly.
+        Body o = g_Bodies[0];
+        vec3 oc = Raymarch_Unstretch(o, ro - o.c);
+        vec3 dr = Raymarch_Unstretch(o, rd);
+        float qa = dot(dr, dr), qb = dot(oc, dr), qc = dot(oc, oc) - o.r * o.r;
+        float disc = qb * qb - qa * qc;
+        if (disc >= 0.0) {
+            float th = (-qb - sqrt(disc)) / qa;
+            if (th >= segment.x - 1e-4 && th <= segment.y) {
+                hit = true;
+                analytic = true;
+                t = max(th, segment.x);
+                rate = o.rate;
+                vec3 q = Raymarch_Unstretch(o, ro + rd * t - o.c);
+                n = normalize(Raymarch_Unstretch(o, q));
+            }
+        }
+    } else
+#endif
+    if (g_Count > 1) {
+        int budget = max(_RayNum, 1);
+        float last = 1e20;
+        for (int i = 0; i < budget; ++i) {
+            ++steps;
+            vec2 f = Raymarch_Field(ro + rd * t);
+            last = f.x;
+            float eps = max(orthographic ? pixel : pixel * t, 1e-4) * 0.5;
+            if (f.x < eps) {
+                hit = true;
+                rate = f.y;
+                break;
+            }
+            t += f.x;
+            if (t > segment.y) break;
+        }
+        // Out of steps while grazing the surface: take it rather than leave a hole.
+        if (!hit && t <= segment.y && last < 8.0 * max(orthographic ? pixel : pixel * t, 1e-4)) {
+            hit = true;
+            rate = Raymarch_Field(ro + rd * t).y;
+        }
+        if (hit) n = Raymarch_FieldNormal(ro + rd * t, max(orthographic ? pixel : pixel * t, 1e-4));
+    }
+
+#ifdef RAYMARCH_STATS
+    if (g_Count == 0) discard;
+    o_Color = vec4(float(steps), g_Count > 1 ? 1.0 : 0.0, analytic ? 1.0 : 0.0, 0.0) / 255.0;
+    return;
+#else
+    if (!hit) {
+        Raymarch_Miss(rd);
+        return;
+    }
+    vec3 p = ro + rd * t;
+    vec3 v = -rd;
+    if (dot(n, v) < 0.0 && analytic) n = -n;  // seen from inside (camera within the body)
+    float occlusion = analytic ? 1.0 : Raymarch_Occlusion(p, n, 0.25 * Raymarch_K());
+    Surface s = Raymarch_Surface(rate);
+    o_Color = vec4(Raymarch_Shade(p, n, v, s, occlusion), 1.0);
+    gl_FragDepth = max(Engine_DepthOf(p), gl_FragCoord.z);
+#endif
+}

@@ -1,0 +1,67 @@
+// Places the proxy of one body: the sphere mesh is re-sized in world space to
+// the smallest sphere that holds every pixel this body is responsible for:
+// - the body's own ellipsoid when its influence sphere touches no other body's
+//   (nothing merges with it, so the surface is the ellipsoid itself),
+// - its influence sphere otherwise (the smooth union may bulge out to it),
+// - and the reach of its contact shadow on the surface below.
+// The object's own scale is not used: the mesh only supplies directions.
+#include "WorldSpaceRaymarchingField.glsl"
+
+uniform float _ProxyMargin;  // the mesh's polygons lie inside its round sphere; this pushes them out
+
+out vec3 v_WorldPos;
+flat out vec3 v_Center;
+flat out vec4 v_Radii;  // x: own radius, y: liquid segment radius, z: shadow size, w: shadow reach
+
+void main() {
+    vec3 objectCenter = u_Model[3].xyz;
+    int count = Raymarch_Count();
+
+    // This body's entry: the array entry nearest to the renderer's object.
+    int own = -1;
+    float best = 1e30;
+    for (int i = 0; i < count; ++i) {
+        vec3 d = _MetaballCenterPositions[i].xyz - objectCenter;
+        float d2 = dot(d, d);
+        if (d2 < best) {
+            best = d2;
+            own = i;
+        }
+    }
+    Body self;
+    float ownRadius = 0.5 * max(_MetaballSize, 0.0);
+    if (own >= 0 && best <= max(ownRadius * ownRadius, 1e-6)) {
+        self = Raymarch_Body(own);
+    } else {
+        own = -1;
+        self.c = objectCenter;
+        self.r = ownRadius;
+        self.a = 1.0;
+        self.b = 1.0;
+        self.R = 0.0;  // not in the arrays: nothing to march
+    }
+
+    bool isolated = true;
+    for (int j = 0; j < count; ++j) {
+        if (j == own) continue;
+        Body other = Raymarch_Body(j);
+        if (other.R > 0.0 && distance(other.c, self.c) < other.R + self.R) isolated = false;
+    }
+    float liquid = self.R <= 0.0 ? 0.0 : (isolated ? self.r * self.b : self.R);
+
+    float shadowSize = _MetaballShadowSize > 0.0 ? _MetaballShadowSize : max(_MetaballSize, 0.0) * _ShadowSizeRatio;
+    float shadowReach = shadowSize > 0.0 ? self.r + shadowSize : 0.0;
+    float proxy = max(liquid, shadowReach);
+
+    vec3 dir = dot(a_Position, a_Position) > 1e-12 ? normalize(a_Position) : vec3(0.0, 1.0, 0.0);
+    vec3 world = self.c + dir * (proxy * max(_ProxyMargin, 1.0));
+    v_WorldPos = world;
+    v_Center = self.c;
+    v_Radii = vec4(self.r, liquid, shadowSize, shadowReach);
+#ifdef RAYMARCH_REFERENCE
+    // The reference draws a full-screen quad (a 1 x 1 quad) on the near plane.
+    gl_Position = vec4(a_Position.xy * 2.0, -0.99999, 1.0);
+#else
+    gl_Position = u_ViewProjection * vec4(world, 1.0);
+#endif
+}
