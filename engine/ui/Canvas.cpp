@@ -1,0 +1,119 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+ENGINE_REGISTER_COMPONENT(Canvas);
+ENGINE_REGISTER_ENUM_VALUES(RenderMode, {"ScreenSpaceOverlay", 0}, {"WorldSpace", 2});
+
+void Canvas::Reflect(Reflection::TypeBuilder<Canvas>& b) {
+    b.Field("renderMode", &Canvas::renderMode_)
+        .Field("sortingOrder", &Canvas::sortingOrder_)
+        .Field("referenceResolution", &Canvas::referenceResolution_)
+        .Field("matchWidthOrHeight", &Canvas::match_);
+}
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+RectTransform* Canvas::rectTransform() const { return GetComponent<RectTransform>(); }
+
+bool Canvas::isRootCanvas() const {
+    Transform* p = transform()->parent();
+    return !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+}
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* root = const_cast<Canvas*>(this);
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas* root = rootCanvas();
+    return root->renderMode_ == RenderMode::WorldSpace ? 1.0f : root->scale_;
+}
+
+float Canvas::ScaleFor(int w, int h, Vector2 reference, float match) {
+    if (w <= 0 || h <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;
+    // Blending the logarithms keeps a screen twice as wide and half as high at scale 1 for match 0.5.
+    const float lw = std::log2(float(w) / reference.x);
+    const float lh = std::log2(float(h) / reference.y);
+    const float m = std::clamp(match, 0.0f, 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+void Canvas::UpdateLayout(int w, int h) {
+    RectTransform* rt = rectTransform();
+    if (!rt) {
+        Awake();
+        rt = rectTransform();
+    }
+    if (renderMode_ == RenderMode::ScreenSpaceOverlay && isRootCanvas()) {
+        scale_ = ScaleFor(w, h, referenceResolution_, match_);
+        rt->SetDrivenByCanvas(true);
+        rt->SetAnchors(Vector2::zero, Vector2::zero);
+        rt->SetPivot({0.5f, 0.5f});
+        rt->SetSizeDelta({float(w) / scale_, float(h) / scale_});
+        Transform* t = transform();
+        t->SetPosition({float(w) / 2, float(h) / 2, 0});
+        t->SetRotation(Quaternion::identity);
+        t->SetLocalScale({scale_, scale_, 1});
+    } else {
+        scale_ = 1;
+    }
+    // Every element, parents first (inactive ones too, so they are in place when shown).
+    gameObject()->VisitPreOrder(true, [](const GameObject* go) {
+        if (auto* r = go->GetComponent<RectTransform>()) r->ApplyLayout();
+        return true;
+    });
+}
+
+std::vector<Graphic*> Canvas::GraphicsInOrder() const {
+    std::vector<Graphic*> out;
+    gameObject()->VisitPreOrder(false, [&](const GameObject* go) {
+        for (Component* c : go->components())
+            if (auto* g = dynamic_cast<Graphic*>(c); g && g->isActiveAndEnabled()) out.push_back(g);
+        return true;
+    });
+    return out;
+}
+
+std::vector<Canvas*> Canvas::RootCanvases(Scene& scene, bool includeWorldSpace) {
+    std::vector<Canvas*> out;
+    for (Canvas* c : scene.FindObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() &&
+            (includeWorldSpace || c->renderMode() == RenderMode::ScreenSpaceOverlay))
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    return out;
+}
+
+namespace {
+Vector2Int& Screen() {
+    static Vector2Int size{int(Canvas::kReferenceWidth), int(Canvas::kReferenceHeight)};
+    return size;
+}
+}  // namespace
+
+void Canvas::SetScreenSize(int w, int h) {
+    if (w > 0 && h > 0) Screen() = {w, h};
+}
+
+Vector2Int Canvas::screenSize() { return Screen(); }
+
+void Canvas::ForceUpdateCanvases() {
+    Scene* scene = Scene::Active();
+    if (!scene) return;
+    for (Canvas* c : RootCanvases(*scene, true)) c->UpdateLayout(Screen().x, Screen().y);
+}
+
+}  // namespace Engine

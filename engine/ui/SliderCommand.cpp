@@ -1,0 +1,86 @@
+// The scripted input command "slider NAME VALUE": drags the named slider's handle
+// to the value with ordinary pointer events (press on the handle, a few moves,
+// release at the value), so a scripted run goes through the event system and the
+// slider exactly like a finger would.
+#include <cmath>
+
+#include "engine/core/Format.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+
+namespace Engine {
+
+namespace {
+
+// Frames of movement between the press and the release.
+constexpr int kDragSteps = 5;
+
+Slider* FindSlider(const std::string& name) {
+    Scene* scene = Scene::Active();
+    if (!scene) return nullptr;
+    for (Slider* s : scene->FindObjectsOfType<Slider>())
+        if (s->gameObject()->name() == name && s->isActiveAndEnabled()) return s;
+    return nullptr;
+}
+
+void Pointer(std::vector<ScriptedEvent>& out, int frame, const char* what, Vector2 p) {
+    std::string w = what;
+    if (w == "down") {
+        out.push_back({frame, InputEvent::MouseMove(p)});
+        out.push_back({frame, InputEvent::MouseDown(0, p)});
+        out.push_back({frame, InputEvent::TouchAt(0, TouchPhase::Began, p)});
+    } else if (w == "move") {
+        out.push_back({frame, InputEvent::MouseMove(p)});
+        out.push_back({frame, InputEvent::TouchAt(0, TouchPhase::Moved, p)});
+    } else {
+        out.push_back({frame, InputEvent::MouseUp(0, p)});
+        out.push_back({frame, InputEvent::TouchAt(0, TouchPhase::Ended, p)});
+    }
+}
+
+const bool kRegistered = [] {
+    ScriptedInput::Command c;
+    c.check = [](const ScriptedInput::Args& a, std::string& error) {
+        float v = 0;
+        if (a.size() != 2) {
+            error = "expected slider NAME VALUE";
+            return false;
+        }
+        if (!ParseFloat(a[1], v) || !std::isfinite(v)) {
+            error = "expected a number for VALUE, got \"" + a[1] + "\"";
+            return false;
+        }
+        return true;
+    };
+    c.expand = [](const ScriptedInput::Args& a, std::vector<ScriptedEvent>& out, std::string& error) {
+        float value = 0;
+        ParseFloat(a[1], value);
+        Slider* s = FindSlider(a[0]);
+        if (!s) {
+            error = "no active slider named \"" + a[0] + "\"";
+            return false;
+        }
+        // Where the slider's elements are this frame.
+        Canvas::ForceUpdateCanvases();
+        Vector2 from, to;
+        if (!s->HandlePointForValue(s->value(), from) || !s->HandlePointForValue(value, to)) {
+            error = "the slider \"" + a[0] + "\" has no handle or fill to drag";
+            return false;
+        }
+        if (RectTransform* h = s->handleRect()) from = Vector2(h->transform()->position());
+        Pointer(out, 0, "down", from);
+        for (int i = 1; i <= kDragSteps; ++i)
+            Pointer(out, i, "move", Vector2::Lerp(from, to, float(i) / float(kDragSteps)));
+        Pointer(out, kDragSteps + 1, "up", to);
+        return true;
+    };
+    ScriptedInput::RegisterCommand("slider", c);
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace Engine
