@@ -17,18 +17,19 @@
 // reads. The cycle over frames is up -> pressed (one update) -> held (zero or
 // more) -> released (one update) -> up. A cancelled touch counts as up.
 //
-// It is a plain object; it stands in the UI event system's raycaster slot only
-// by offering eventCamera() (an unset camera: it takes no part in UI dispatch).
+// It is declared as a raycaster module of the UI event system, whose ray cast
+// finds nothing and whose camera is never set. The owner creates it as a plain
+// object on no scene object, so it is never enabled and takes no part in UI
+// event dispatch.
+#include <vector>
+
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
-
-namespace Engine {
-class Camera;
-}
+#include "engine/ui/EventSystem.h"
 
 namespace Utilities {
 
-class InputController {
+class InputController : public Engine::BaseRaycaster {
 public:
     InputController() = default;
 
@@ -74,7 +75,9 @@ public:
     float InputRightAxis() const { return _inputRightAxis; }
 
     // The UI event system's camera of this raycaster: never set, so none.
-    Engine::Camera* eventCamera() const { return _attachedCamera.Get(); }
+    Engine::Camera* eventCamera() const override { return _attachedCamera.Get(); }
+    // Adds no results.
+    void Raycast(const Engine::PointerEventData& eventData, std::vector<Engine::RaycastResult>& results) override {}
 
 private:
     // True when this update samples the mouse rather than the first touch.

@@ -94,6 +94,11 @@ TEST_F(ControllerTest, ValuesBeforeTheFirstUpdate) {
     ExpectVec(controller.NormalizedCentroidInputPosition(), Vector3::zero, "centroid");
     EXPECT_EQ(controller.InputForwardAxis(), 0.0f);
     EXPECT_EQ(controller.eventCamera(), nullptr);
+    // A raycaster that finds nothing and, on no object, is never one of the running modules.
+    std::vector<Engine::RaycastResult> results;
+    controller.Raycast(Engine::PointerEventData(), results);
+    EXPECT_TRUE(results.empty());
+    for (Engine::BaseRaycaster* module : Engine::BaseRaycaster::All()) EXPECT_NE(module, &controller);
 }
 
 TEST_F(ControllerTest, TouchCycleOverFrames) {
