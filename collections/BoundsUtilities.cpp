@@ -1,6 +1,7 @@
 #include "collections/BoundsUtilities.h"
 
 #include "engine/core/Mathf.h"
+#include "engine/physics/PhysicsTypes.h"  // Ray (a plain value type)
 
 namespace Utilities {
 
@@ -45,6 +46,10 @@ bool BoundsUtilities::TryHitRayIntersection(const Bounds& box, Vector3 origin, V
     info.Near = nearest;
     info.Far = farthest;
     return true;
+}
+
+bool BoundsUtilities::TryHitRayIntersection(const Bounds& box, const Engine::Ray& ray, RayIntersectionInfo& info) {
+    return TryHitRayIntersection(box, ray.origin, ray.direction, info);
 }
 
 }  // namespace Utilities

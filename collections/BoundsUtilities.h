@@ -4,6 +4,10 @@
 
 #include "engine/core/Bounds.h"
 
+namespace Engine {
+struct Ray;
+}
+
 namespace Utilities {
 
 class BoundsUtilities {
@@ -29,6 +33,9 @@ public:
     // far). A box wholly behind the ray also hits, with negative distances.
     static bool TryHitRayIntersection(const Engine::Bounds& box, Engine::Vector3 origin, Engine::Vector3 direction,
                                       RayIntersectionInfo& info);
+    // The same with a ray (whose direction is a unit vector, so the distances are
+    // world units).
+    static bool TryHitRayIntersection(const Engine::Bounds& box, const Engine::Ray& ray, RayIntersectionInfo& info);
 };
 
 }  // namespace Utilities

@@ -26,7 +26,7 @@ void KeepUnreadable(std::string_view key, std::string_view text, std::string_vie
         backup = base + "." + std::to_string(n);
     settings.SetString(backup, text);
     settings.Save();
-    Engine::Log::Warning("[SaveDataWrapper.Load] the text stored under \"" + std::string(key) +
+    Engine::Log::Warning("[SaveDataUtilities.TryLoad] the text stored under \"" + std::string(key) +
                          "\" is not valid save data (" + std::string(error) + "); kept it under \"" + backup +
                          "\" and starting from new data");
 }

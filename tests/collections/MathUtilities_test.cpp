@@ -11,6 +11,7 @@
 #include "collections/BoundsUtilities.h"
 #include "collections/VectorUtilities.h"
 #include "engine/core/Random.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace {
 
@@ -195,6 +196,10 @@ TEST(BoundsUtilities, SlabTestAlongX) {
     ASSERT_TRUE(BoundsUtilities::TryHitRayIntersection(unit, {-5, -5, 0}, {1, 1, 0}, info));
     EXPECT_FLOAT_EQ(info.Near, 4.5f);
     EXPECT_FLOAT_EQ(info.Far, 5.5f);
+    // A ray carries a unit direction: distances in world units.
+    ASSERT_TRUE(BoundsUtilities::TryHitRayIntersection(unit, Engine::Ray({-5, -5, 0}, {1, 1, 0}), info));
+    EXPECT_FLOAT_EQ(info.Near, 4.5f * std::sqrt(2.0f));
+    EXPECT_FLOAT_EQ(info.Far, 5.5f * std::sqrt(2.0f));
 }
 
 TEST(BoundsUtilities, MissAndBoxBehindTheRay) {
