@@ -1,0 +1,114 @@
+#include "game/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Application.h"
+#include "engine/app/CommandLine.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "game/GameControls.h"
+#include "game/Level.h"
+#include "game/LevelManager.h"
+#include "game/Main.h"
+#include "liquid/MercuryController.h"
+#include "liquid/MercuryManager.h"
+
+namespace Game {
+
+namespace {
+Engine::CommandLineOption optAutoplay("--autoplay", "", "let the built-in player play, through the tilt slider");
+Engine::CommandLineOption optHoldSlider("--hold-slider", "V",
+                                        "hold the tilt slider at V (0..1) for the whole run (level checks)");
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(Autoplay);
+
+void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
+    b.Field("_main", &Autoplay::_main)
+        .Field("_driver", &Autoplay::_driver)
+        .Field("_positionGain", &Autoplay::_positionGain)
+        .Field("_maxSpeed", &Autoplay::_maxSpeed)
+        .Field("_speedGain", &Autoplay::_speedGain)
+        .Field("_maxTilt", &Autoplay::_maxTilt);
+}
+
+void Autoplay::Awake() {
+    _active = Engine::CommandLine::Has("--autoplay");
+    if (auto v = Engine::CommandLine::Get("--hold-slider")) {
+        float value = 0;
+        if (!Engine::ParseFloat(*v, value) || !(value >= 0.0f && value <= 1.0f)) {
+            std::fprintf(stderr, "mercury: --hold-slider expects a slider value from 0 to 1\n");
+            Engine::Application::Quit(2);
+            return;
+        }
+        _hold = true;
+        _holdValue = value;
+        _active = true;
+    }
+    if (_active) Engine::Log::Info(_hold ? "[Autoplay] holding the tilt slider at " + *Engine::CommandLine::Get("--hold-slider")
+                                         : std::string("[Autoplay] the built-in player plays"));
+}
+
+float Autoplay::SliderFor(float errorX, float velocityX) const {
+    const float wanted = std::clamp(errorX * _positionGain, -_maxSpeed, _maxSpeed);
+    const float tilt = std::clamp((wanted - velocityX) * _speedGain, -_maxTilt, _maxTilt);
+    return 0.5f + 0.5f * tilt;
+}
+
+void Autoplay::Update() {
+    if (!_active) return;
+    TiltSliderDriver* driver = _driver.Get();
+    if (!driver) return;
+    if (_hold) {
+        driver->Hold(_holdValue);
+        return;
+    }
+    Main* main = _main.Get();
+    LevelManager* lm = main ? main->GetLevelManager() : nullptr;
+    Level* level = lm ? lm->CurrentLevel() : nullptr;
+    if (!level) return;
+    if (level != _level.Get()) {
+        _level = level;
+        _hintIndex = 0;
+        _holdUntil = 0.0f;
+    }
+    Raymarching::MercuryManager* mm = level->GetMercuryManager();
+    Raymarching::MercuryController* core = mm ? mm->PlayerMercuryController() : nullptr;
+    if (!core || main->CurrentState() != GameState::Playing) {
+        driver->Hold(0.5f);
+        return;
+    }
+    const Engine::Vector3 p = core->WorldPosition();
+    Engine::Rigidbody* body = core->Rigidbody();
+    const Engine::Vector3 v = body ? body->velocity() : Engine::Vector3::zero;
+
+    const auto& hints = level->AutoplayHints();
+    auto hintWorld = [&](int i) { return level->transform()->TransformPoint(hints[size_t(i)]._position); };
+    while (_hintIndex < int(hints.size())) {
+        const AutoplayHint& h = hints[size_t(_hintIndex)];
+        const Engine::Vector3 w = hintWorld(_hintIndex);
+        const bool passed = h._reachRadius > 0.0f ? (w - p).Magnitude() < h._reachRadius : p.y < w.y - 0.25f;
+        if (!passed) break;
+        if (h._holdSeconds > 0.0f) _holdUntil = Engine::Time::time() + h._holdSeconds;
+        ++_hintIndex;
+    }
+    if (Engine::Time::time() < _holdUntil) {
+        // Keep the blob where it is: no speed wanted.
+        driver->Hold(SliderFor(0.0f, v.x));
+        return;
+    }
+    Engine::Vector3 target;
+    if (_hintIndex < int(hints.size()))
+        target = hintWorld(_hintIndex);
+    else if (Engine::Transform* goal = level->GoalAnchor())
+        target = goal->position();
+    else
+        target = p;
+    driver->Hold(SliderFor(target.x - p.x, v.x));
+}
+
+}  // namespace Game

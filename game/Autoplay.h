@@ -1,0 +1,51 @@
+#pragma once
+// The built-in player (--autoplay). It plays the current level the way a person
+// would, by dragging the tilt slider (through TiltSliderDriver, the same UI path
+// as a finger): it steers the player's blob towards the level's hints in order
+// (holes to drop through, blobs to gather) and finally to the goal, with a
+// proportional speed target and a tilt that corrects the speed error.
+//
+// --hold-slider V turns it into a finger that holds the slider at V and never lets
+// go, so level checks can prove that no level is cleared by holding one end.
+#include "engine/assets/Reflection.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector.h"
+#include "engine/scene/Component.h"
+
+namespace Game {
+
+class Main;
+class Level;
+class TiltSliderDriver;
+
+class Autoplay : public Engine::Behaviour {
+    ENGINE_REFLECTED(Autoplay)
+public:
+    void Awake() override;
+    void Update() override;
+
+    bool IsActive() const { return _active; }
+    // Index of the hint the player steers to (the hint count once all are passed).
+    int CurrentHintIndex() const { return _hintIndex; }
+    // The slider value (0..1) asked for a horizontal position error and velocity
+    // (metres, metres per second): a speed target towards the goal, and a tilt that
+    // corrects the speed error, both limited.
+    float SliderFor(float errorX, float velocityX) const;
+
+private:
+    Engine::Ref<Main> _main;
+    Engine::Ref<TiltSliderDriver> _driver;
+    float _positionGain = 1.6f;   // 1/s: wanted speed per metre of error
+    float _maxSpeed = 3.0f;       // m/s
+    float _speedGain = 0.35f;     // tilt (fraction of the limit) per m/s of speed error
+    float _maxTilt = 0.9f;        // fraction of the limit
+
+    bool _active = false;
+    bool _hold = false;
+    float _holdValue = 0.5f;
+    Engine::Ref<Level> _level;
+    int _hintIndex = 0;
+    float _holdUntil = 0.0f;
+};
+
+}  // namespace Game

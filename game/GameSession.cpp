@@ -1,0 +1,172 @@
+#include "game/GameSession.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/SaveData.h"
+#include "engine/app/Application.h"
+#include "engine/app/CommandLine.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/GameObject.h"
+#include "game/Level.h"
+#include "game/LevelManager.h"
+#include "game/Main.h"
+
+namespace Game {
+
+namespace {
+Engine::CommandLineOption optLevel("--level", "N", "start at level N as if it were saved");
+Engine::CommandLineOption optLevels("--levels", "N", "end the run once N levels were cleared");
+Engine::CommandLineOption optSummary("--summary", "FILE",
+                                     "write the run's summary (levels cleared, restarts, retries, frames, seconds) as JSON");
+
+// A bad option value: the run ends before its first frame with status 2.
+void Reject(const std::string& message) {
+    std::fprintf(stderr, "mercury: %s\n", message.c_str());
+    Engine::Log::Error(message);
+    Engine::Application::Quit(2);
+}
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(GameSession);
+// After Main, whose Start creates the state machine this one listens to.
+ENGINE_EXECUTION_ORDER(GameSession, 100);
+
+void GameSession::Reflect(Engine::Reflection::TypeBuilder<GameSession>& b) { b.Field("_main", &GameSession::_main); }
+
+void GameSession::Awake() {
+    std::string error;
+    if (auto level = Engine::CommandLine::GetInt("--level", error)) {
+        if (*level < 0 || *level > 1000000) {
+            Reject("--level expects a level index of at least 0");
+            return;
+        }
+        // As if it were saved: Main's start-up then loads it like any saved index.
+        SaveDataWrapper::SaveDataModel model;
+        model.LevelIndex = int(*level);
+        SaveDataWrapper::SaveDataUtilities<SaveDataWrapper::SaveDataModel>::Save(
+            SaveDataWrapper::SaveData<SaveDataWrapper::SaveDataModel>::SAVE_DATA_KEY, model);
+    } else if (!error.empty()) {
+        Reject(error);
+        return;
+    }
+    if (auto n = Engine::CommandLine::GetInt("--levels", error)) {
+        if (*n < 1) {
+            Reject("--levels expects a number of levels of at least 1");
+            return;
+        }
+        _stopAfterLevels = int(*n);
+    } else if (!error.empty()) {
+        Reject(error);
+        return;
+    }
+    _summaryFile = Engine::CommandLine::Get("--summary", "");
+    if (Engine::Application* app = Engine::Application::Current())
+        _frameEndToken = app->onFrameEnd.Subscribe([this] { OnFrameEnd(); });
+}
+
+void GameSession::Start() {
+    Main* main = _main.Get();
+    if (!main || !main->StateMachine()) {
+        Engine::Log::Error("[GameSession] " + gameObject()->name() + ": _main is not set or has not started");
+        return;
+    }
+    _stateToken = main->StateMachine()->OnSwitchedState.Subscribe(
+        [this](GameState previous, GameState current) { OnSwitchedState(previous, current); });
+}
+
+void GameSession::OnDestroy() {
+    Finish();
+    if (Engine::Application* app = Engine::Application::Current()) app->onFrameEnd.Unsubscribe(_frameEndToken);
+    if (Main* main = _main.Get())
+        if (main->StateMachine()) main->StateMachine()->OnSwitchedState.Unsubscribe(_stateToken);
+}
+
+void GameSession::OnSwitchedState(GameState, GameState current) {
+    Main* main = _main.Get();
+    if (!main) return;
+    const PlayStatistics& stats = main->Statistics();
+    if (current == GameState::Playing) {
+        LevelManager* lm = main->GetLevelManager();
+        Level* level = lm ? lm->CurrentLevel() : nullptr;
+        const int index = lm ? lm->CurrentLevelIndex() : 0;
+        // A reload of the same level keeps counting on the same record.
+        if (_current.name.empty() || _current.index != index || !level || level->gameObject()->name() != _current.name) {
+            _current = LevelRecord{};
+            _current.index = index;
+            _current.name = level ? level->gameObject()->name() : std::string();
+            _current.timeLimit = level ? level->TimeLimit() : 0.0f;
+            _restartsAtStart = stats.restarts;
+            _retriesAtStart = stats.retries;
+            _playingSince = Engine::Time::time();
+        }
+    } else if (current == GameState::Completed) {
+        _current.seconds = Engine::Time::time() - _playingSince;
+        _current.restarts = stats.restarts - _restartsAtStart;
+        _current.retries = stats.retries - _retriesAtStart;
+        _cleared.push_back(_current);
+        Engine::Log::Info("[GameSession] cleared level " + std::to_string(_current.index) + " (" + _current.name +
+                          ") in " + Engine::ToString(_current.seconds) + " s");
+        _current.name.clear();
+    } else if (current == GameState::Loading) {
+        if (_stopAfterLevels > 0 && stats.levelsCleared >= _stopAfterLevels) Engine::Application::Quit(0);
+    }
+}
+
+void GameSession::OnFrameEnd() {
+    Engine::Application* app = Engine::Application::Current();
+    if (!app) return;
+    const auto& s = app->settings();
+    const bool ending = app->quitRequested() || (s.frames >= 0 && app->framesRun() >= s.frames) ||
+                        (s.seconds >= 0 && double(Engine::Time::time()) >= s.seconds - 1e-6);
+    if (ending) Finish();
+}
+
+std::string GameSession::SummaryJson() const {
+    nlohmann::json j;
+    const Main* main = _main.Get();
+    const PlayStatistics stats = main ? main->Statistics() : PlayStatistics{};
+    j["levelsCleared"] = stats.levelsCleared;
+    j["restarts"] = stats.restarts;
+    j["retries"] = stats.retries;
+    j["failures"] = stats.failures;
+    j["frames"] = Engine::Time::frameCount();
+    j["seconds"] = Engine::Time::time();
+    const LevelManager* lm = main ? main->GetLevelManager() : nullptr;
+    j["levelIndex"] = lm ? lm->CurrentLevelIndex() : 0;
+    j["levelCount"] = lm ? lm->LevelCount() : 0;
+    nlohmann::json levels = nlohmann::json::array();
+    for (const LevelRecord& r : _cleared)
+        levels.push_back({{"index", r.index},
+                          {"name", r.name},
+                          {"seconds", r.seconds},
+                          {"timeLimit", r.timeLimit},
+                          {"restarts", r.restarts},
+                          {"retries", r.retries}});
+    j["levels"] = levels;
+    return j.dump();
+}
+
+void GameSession::Finish() {
+    if (_finished) return;
+    _finished = true;
+    const Main* main = _main.Get();
+    const PlayStatistics stats = main ? main->Statistics() : PlayStatistics{};
+    const std::string line = "[GameSession] summary - levels cleared: " + std::to_string(stats.levelsCleared) +
+                             ", restarts: " + std::to_string(stats.restarts) +
+                             ", retries: " + std::to_string(stats.retries) +
+                             ", frames: " + std::to_string(Engine::Time::frameCount()) +
+                             ", seconds: " + Engine::ToString(Engine::Time::time());
+    Engine::Log::Info(line);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (_summaryFile.empty()) return;
+    std::ofstream out(_summaryFile, std::ios::trunc);
+    out << SummaryJson() << "\n";
+    if (!out) Engine::Log::Error("[GameSession] cannot write the summary to " + _summaryFile);
+}
+
+}  // namespace Game

@@ -1,0 +1,67 @@
+#pragma once
+// The run around the game: the command-line options of a play session and its
+// end-of-run summary.
+//
+//   --level N        start at level N as if it were saved
+//   --levels N       end the run once N levels were cleared (and the next one loaded)
+//   --summary FILE   write the summary as JSON (it is always printed at the end)
+//   --autoplay       let the built-in player play (see Autoplay)
+//   --hold-slider V  keep the tilt slider at V through the UI path, whatever happens
+//                    (level design checks: no level may be cleared that way)
+//
+// The summary counts levels cleared, restarts (restart zones), retries (retry
+// presses acted on), frames and seconds of game time, and lists every cleared level
+// with the seconds it took from Playing to Completed.
+#include <string>
+#include <vector>
+
+#include "engine/assets/Reflection.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "game/GameState.h"
+
+namespace Game {
+
+class Main;
+
+class GameSession : public Engine::Behaviour {
+    ENGINE_REFLECTED(GameSession)
+public:
+    struct LevelRecord {
+        int index = 0;
+        std::string name;
+        float seconds = 0;     // Playing to Completed, game time
+        float timeLimit = 0;   // the level's own limit for the built-in player
+        int restarts = 0;
+        int retries = 0;
+    };
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // The summary as JSON text (compact, one line).
+    std::string SummaryJson() const;
+    // Prints the summary and writes --summary FILE (once per run).
+    void Finish();
+    const std::vector<LevelRecord>& ClearedLevels() const { return _cleared; }
+
+private:
+    void OnSwitchedState(GameState previous, GameState current);
+    void OnFrameEnd();
+
+    Engine::Ref<Main> _main;
+    std::vector<LevelRecord> _cleared;
+    LevelRecord _current;
+    float _playingSince = 0;
+    int _restartsAtStart = 0;
+    int _retriesAtStart = 0;
+    int _stopAfterLevels = -1;
+    std::string _summaryFile;
+    bool _finished = false;
+    Engine::EventToken _frameEndToken = 0;
+    Engine::EventToken _stateToken = 0;
+};
+
+}  // namespace Game
