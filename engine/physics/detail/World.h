@@ -1,0 +1,285 @@
+#pragma once
+// The 3D simulation behind the components: one Bullet world and the records that tie
+// components to Bullet objects. Internal to engine/physics (Bullet types appear here
+// and nowhere in the public headers).
+//
+// Records are owned by the world and live while their component is in the
+// simulation. Every record carries an id that grows with each entry into the
+// simulation; all passes walk records in id order so that runs repeat exactly.
+// The Bullet world itself is rebuilt whenever the simulation becomes empty, so a new
+// scene starts from a fresh broadphase and solver state.
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Quaternion.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector.h"
+#include "engine/physics/PhysicsTypes.h"
+
+class btGeneric6DofSpring2Constraint;
+
+namespace Engine {
+class Collider;
+class Rigidbody;
+class Joint;
+class Transform;
+class GameObject;
+}  // namespace Engine
+
+namespace Engine::PhysicsDetail {
+
+inline btVector3 ToBt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBt(Quaternion q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+
+struct BodyRec;
+
+// Bullet objects point back at records through their user index (the kind) and
+// user pointer (the record).
+enum ObjectKind : int { kKindNone = 0, kKindBody = 1, kKindCollider = 2 };
+
+// A shape and whatever it needs to stay alive (mesh arrays, the unscaled mesh).
+struct ShapeHolder {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> inner;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    int type = 0;             // collider kind it was built for (see World::BuildShape)
+    bool triangleMesh = false;
+};
+
+struct ColliderRec {
+    uint64_t id = 0;
+    int slot = 0;  // index in World::slots_ (never reused within one Bullet world)
+    Collider* comp = nullptr;
+    Ref<Collider> ref;
+    BodyRec* body = nullptr;  // the body it belongs to, nullptr when static
+    bool trigger = false;
+    ShapeHolder shape;
+    // Own Bullet object: static solid colliders and every trigger.
+    std::unique_ptr<btCollisionObject> object;
+    // Shape parameters as last built.
+    Vector3 scale;
+    bool built = false;
+    // Pose relative to the body (compound children), from the local transforms.
+    Vector3 relPos;
+    Quaternion relRot = Quaternion::identity;
+    // World pose of the own object as last set.
+    btTransform objectPose;
+    int layer = 0;
+    // Transforms from the collider's object up to (not including) its body's object.
+    std::vector<Transform*> chain;
+    Transform* chainEnd = nullptr;  // the body's transform, or the root's parent (nullptr)
+};
+
+struct BodyRec {
+    uint64_t id = 0;
+    Rigidbody* comp = nullptr;
+    Ref<Rigidbody> ref;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    btCollisionShape* root = nullptr;
+    std::vector<ColliderRec*> solids;    // in id order
+    std::vector<ColliderRec*> triggers;  // in id order
+    bool shapeDirty = true;
+    bool kinematic = false;
+    int layerBits = 0;
+    // The transform pose as read back after the last write (teleport detection).
+    Vector3 lastPos;
+    Quaternion lastRot = Quaternion::identity;
+    // The simulation pose last written to the transform.
+    Vector3 writtenPos{NAN, NAN, NAN};
+    Quaternion writtenRot = Quaternion::identity;
+    bool movePosPending = false, moveRotPending = false;
+    Vector3 movePos;
+    Quaternion moveRot = Quaternion::identity;
+    // Velocities before the step (approach velocities of new contacts).
+    btVector3 preLinear{0, 0, 0};
+    btVector3 preAngular{0, 0, 0};
+    btVector3 prePosition{0, 0, 0};
+    float dampingDt = -1.0f;  // the step length the damping factors were made for
+};
+
+struct JointRec {
+    uint64_t id = 0;
+    Joint* comp = nullptr;
+    Ref<Joint> ref;
+    // The bodies the constraint was built for (records may be replaced).
+    BodyRec* bodyA = nullptr;
+    BodyRec* bodyB = nullptr;
+    uint64_t bodyAId = 0, bodyBId = 0;
+    bool built = false;
+    bool dirty = true;
+    std::unique_ptr<btTypedConstraint> constraint;
+    btJointFeedback feedback;
+    // Spring joints: anchors in the bodies' frames (unscaled), world point without B.
+    btVector3 localA{0, 0, 0};
+    btVector3 localB{0, 0, 0};
+    bool ignoringCollision = false;
+};
+
+struct PairKey {
+    uint64_t a = 0, b = 0;  // collider ids, a < b
+    bool trigger = false;
+    bool operator<(const PairKey& o) const {
+        if (a != o.a) return a < o.a;
+        if (b != o.b) return b < o.b;
+        return trigger < o.trigger;
+    }
+    bool operator==(const PairKey& o) const = default;
+};
+
+struct PairState {
+    PairKey key;
+    Ref<Collider> ca, cb;
+    Ref<Rigidbody> ba, bb;
+    // Solid contacts (seen from a).
+    std::vector<ContactPoint> contacts;
+    Vector3 impulse;
+    Vector3 relativeVelocity;
+};
+
+enum class ReportKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
+
+struct Report {
+    ReportKind kind;
+    Ref<Collider> self, other;
+    Ref<Rigidbody> selfBody, otherBody;
+    bool alsoBodyObject = false;
+    Vector3 impulse;
+    Vector3 relativeVelocity;
+    std::vector<ContactPoint> contacts;  // thisCollider/otherCollider filled at delivery
+};
+
+struct JointBreak {
+    Ref<Joint> joint;
+    float force = 0;
+};
+
+class World {
+public:
+    static World& Get();
+    // Live Bullet world, or nullptr when nothing is in the simulation.
+    btDiscreteDynamicsWorld* dynamics() { return dynamics_.get(); }
+
+    // Registration, called by the components.
+    void AddBody(Rigidbody* body);
+    void RemoveBody(Rigidbody* body);
+    void AddCollider(Collider* collider);
+    void RemoveCollider(Collider* collider);
+    void AddJoint(Joint* joint);
+    void RemoveJoint(Joint* joint);
+    // A component's settings changed.
+    void ColliderShapeChanged(ColliderRec* rec);
+    void ColliderMaterialChanged(ColliderRec* rec);
+    void HierarchyChanged() { structureDirty_ = true; }
+    void BodyKinematicChanged(BodyRec* rec);
+    void BodyMassChanged(BodyRec* rec);
+    void BodyGravityChanged(BodyRec* rec);
+    void BodyDetectionChanged(BodyRec* rec);
+    void BodyConstraintsChanged(BodyRec* rec);
+    void BodySleepThresholdChanged(BodyRec* rec);
+    void JointChanged(JointRec* rec);
+    void JointDrivesChanged(JointRec* rec);
+    void Teleport(BodyRec* rec, const btTransform& pose, bool keepVelocity);
+
+    void SetGravity(Vector3 g);
+    Vector3 gravity() const { return gravity_; }
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    int LayerMask(int layer) const { return layerMasks_[layer & 31]; }
+    void ResetSettings();
+    bool queriesHitTriggers = true;
+    float bounceThreshold = 2.0f;
+    int solverIterations = 10;
+    bool autoSimulation = true;
+
+    void Simulate(float dt);
+    void SyncTransforms();
+    void DiscardPendingReports();
+
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                 QueryTriggerInteraction triggers, std::vector<RaycastHit>* all, RaycastHit* closest,
+                 const ColliderRec* only = nullptr);
+    std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask, QueryTriggerInteraction q);
+
+    int bodyCount() const { return int(bodies_.size()); }
+    int colliderCount() const { return int(colliders_.size()); }
+    int jointCount() const { return int(joints_.size()); }
+
+    // Used by the Bullet callbacks.
+    bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+    ColliderRec* SlotCollider(int slot) const {
+        return slot >= 0 && slot < int(slots_.size()) ? slots_[size_t(slot)] : nullptr;
+    }
+    ColliderRec* ColliderOf(const btCollisionObject* obj, int encodedIndex) const;
+    bool CollideLayers(int layerBitsA, int layerBitsB) const;
+
+private:
+    World();
+    void EnsureWorld();
+    void DestroyWorldIfEmpty();
+    void RebuildStructure();
+    BodyRec* FindAttachedBody(Collider* c, std::vector<Transform*>& chain, Transform*& end) const;
+    bool BuildShape(ColliderRec& c, Vector3 scale);
+    void RebuildBodyShape(BodyRec& b);
+    void UpdateBodyMass(BodyRec& b);
+    void UpdateBodyFlags(BodyRec& b);
+    void UpdateDamping(BodyRec& b, float dt);
+    void ApplyCcd(BodyRec& b);
+    void AddBodyToWorld(BodyRec& b);
+    void AttachOwnObject(ColliderRec& c);
+    void DetachOwnObject(ColliderRec& c);
+    btTransform ColliderWorldPose(const ColliderRec& c) const;
+    void UpdateRelativePose(ColliderRec& c, bool& changed);
+    void RefreshProxy(btCollisionObject* obj);
+    void RefreshBody(BodyRec& b);
+    void QueueExitsOf(uint64_t colliderId);
+    void ReleaseJointConstraint(JointRec& j);
+    void BuildJoint(JointRec& j);
+    void StepJoints(float dt);
+    void CheckJointBreaks(float dt);
+    void SetJointCollisionIgnore(JointRec& j, bool ignore);
+    void UpdateDrives(JointRec& j);
+    void ClearTriggerManifolds();
+    void WriteBack();
+    void CollectContacts();
+    void Deliver();
+    BodyRec* RecordOfBody(const Rigidbody* rb) const;
+    bool BodiesIgnored(const BodyRec* a, const BodyRec* b) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<std::unique_ptr<BodyRec>> bodies_;        // in id order
+    std::vector<std::unique_ptr<ColliderRec>> colliders_;  // in id order
+    std::vector<std::unique_ptr<JointRec>> joints_;        // in id order
+    std::vector<ColliderRec*> slots_;
+    // Body pairs whose joints switch their mutual collisions off.
+    std::vector<std::pair<uint64_t, uint64_t>> ignoredBodyPairs_;
+    uint64_t nextId_ = 1;
+    bool structureDirty_ = true;
+    bool stepping_ = false;
+    bool delivering_ = false;
+
+    std::vector<PairState> pairs_;  // touching pairs after the last step, sorted by key
+    std::vector<Report> pendingExits_;
+    std::vector<Report> reports_;
+    std::vector<JointBreak> breaks_;
+
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+    int layerMasks_[32];
+};
+
+}  // namespace Engine::PhysicsDetail
