@@ -86,7 +86,7 @@ class Level : public LevelBase {
 public:
     // Wires the level: UI reset, stage, mercury (spawns the blobs), player
     // controller, camera, environment lighting, pull line, carriers, start height.
-    void InitLevel(UIManager* uiManager);
+    virtual void InitLevel(UIManager* uiManager);
 
     void StartLevel() override { _isStartedLevel = true; }
     bool IsCleared() const override { return _isCleared; }

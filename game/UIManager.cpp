@@ -61,6 +61,9 @@ void LevelResultUIAnimation::Update() { ApplyScale(); }
 namespace Game {
 
 ENGINE_REGISTER_COMPONENT(UIManager);
+// The retry watch steps before Main, so Main reads a press in the very fixed step
+// that reports it, in the state that step is in.
+ENGINE_EXECUTION_ORDER(UIManager, -10);
 
 void UIManager::Reflect(Engine::Reflection::TypeBuilder<UIManager>& b) {
     b.Field("_completedLevelAnimation", &UIManager::_completedLevelAnimation)
