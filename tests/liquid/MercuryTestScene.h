@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SpringJoint.h"
@@ -43,6 +44,7 @@ struct MercuryScene : ::testing::Test {
     void SetUp() override {
         Engine::Log::SetStderrEnabled(false);
         Engine::Physics::ResetSettings();
+        Engine::TimeDriver::Reset();
         Engine::Scene::SetActive(&scene);
         MercurySettings entry;
         entry._mercuryControllerType = MercuryControllerType::Default;
@@ -56,6 +58,7 @@ struct MercuryScene : ::testing::Test {
     }
     void TearDown() override {
         scene.Clear();
+        Engine::TimeDriver::Reset();
         Engine::Physics::DiscardPendingReports();
         Engine::Scene::SetActive(nullptr);
     }
@@ -75,8 +78,10 @@ struct MercuryScene : ::testing::Test {
 
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i) {
+            Engine::TimeDriver::BeginFixedStep();
             manager->ManualFixedUpdate();
             Engine::Physics::Simulate(kFixedStep);
+            Engine::TimeDriver::EndFixedStep();
         }
     }
     void Frame() {
