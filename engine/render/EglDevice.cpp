@@ -34,7 +34,9 @@ public:
         if (display_ != EGL_NO_DISPLAY) {
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-            eglTerminate(display_);
+            // The display stays initialised for the life of the process: terminating
+            // and re-initialising it per device leaks inside Mesa, and the next
+            // device (tests make many) gets it back at once.
             RenderGL::OnContextDestroyed();
         }
     }
@@ -57,7 +59,7 @@ public:
         }
         display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0, minor = 0;
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) {
+        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) {  // no-op when initialised
             error = std::string("headless rendering: cannot initialise the EGL surfaceless display (") +
                     EglErrorName(eglGetError()) + ")";
             display_ = EGL_NO_DISPLAY;
