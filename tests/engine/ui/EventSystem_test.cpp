@@ -2,6 +2,8 @@
 // button clicks once per press, sliders follow drags to the drop point (whole
 // numbers snapping), canvas groups pass opacity down and can let raycasts through.
 #include <cmath>
+#include <climits>
+#include <memory>
 #include <sstream>
 
 #include "UiTestScene.h"
@@ -287,6 +289,63 @@ TEST_F(GroupTest, FilledImageDrawsPartOfItsWidth) {
     EXPECT_EQ(Vector2(quads[0].corners[0]), Vector2(170, 470));
     EXPECT_EQ(Vector2(quads[0].corners[2]), Vector2(220, 490));
     EXPECT_EQ(quads[0].uv[2], Vector2(0.25f, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A module like a full-screen input catcher: every on-screen pointer hits its receiver.
+class ScreenCatcher : public BaseRaycaster {
+public:
+    Ref<GameObject> receiver;
+    int priority = 100;
+    int calls = 0;
+    void Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) override {
+        ++calls;
+        if (data.position.x < 0 || data.position.y < 0 || data.position.x >= 540 || data.position.y >= 960) return;
+        RaycastResult r;
+        r.gameObject = receiver;
+        r.module = this;
+        r.distance = 5;
+        r.index = float(results.size());
+        r.screenPosition = data.position;
+        results.push_back(r);
+    }
+    int sortOrderPriority() const override { return priority; }
+};
+
+class DownCounter : public Behaviour, public IPointerDownHandler {
+public:
+    int downs = 0;
+    void OnPointerDown(PointerEventData&) override { ++downs; }
+};
+
+using ModuleTest = UiFixture;
+
+TEST_F(ModuleTest, RaycasterModulesCanBeAddedAndQueried) {
+    Image* img = MakeImage(canvas->gameObject(), "Img", {0, 0}, {200, 200});
+    auto* receiverGo = GameObject::Create("Receiver");
+    auto* counter = receiverGo->AddComponent<DownCounter>();
+    auto* catcher = GameObject::Create("Catcher")->AddComponent<ScreenCatcher>();
+    catcher->receiver = receiverGo;
+    EXPECT_EQ(TopmostAt({270, 480}), receiverGo) << "a higher priority module sorts first";
+    EXPECT_EQ(TopmostAt({600, 480}), nullptr) << "off screen it adds nothing";
+    catcher->priority = INT_MIN;
+    EXPECT_EQ(TopmostAt({270, 480}), img->gameObject()) << "the canvas sorts by its order, above the lowest priority";
+    EXPECT_EQ(TopmostAt({10, 10}), receiverGo);
+    catcher->priority = 100;
+    Play("1 pointer down 10 10\n2 pointer up 10 10\n", 2);
+    EXPECT_EQ(counter->downs, 1) << "the receiver gets the pointer events";
+    catcher->SetEnabled(false);
+    EXPECT_EQ(TopmostAt({10, 10}), nullptr);
+    // A raycaster made as a plain object, on no game object, takes no part.
+    const int before = catcher->calls;
+    std::unique_ptr<ScreenCatcher> loose(new ScreenCatcher());
+    EXPECT_EQ(TopmostAt({10, 10}), nullptr);
+    EXPECT_EQ(loose->calls, 0);
+    EXPECT_EQ(catcher->calls, before);
+    EXPECT_EQ(BaseRaycaster::All().size(), 1u) << "only the canvas's raycaster";
 }
 
 }  // namespace

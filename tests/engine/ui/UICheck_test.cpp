@@ -13,12 +13,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSubsystem.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 using namespace Engine;
 
@@ -188,6 +191,112 @@ TEST(UICheckReplayTest, AScriptReplayedTwiceGivesTheSameRun) {
     auto second = RunUICheck(script, 24);
     EXPECT_EQ(first, second);
     EXPECT_NE(first[1], first[23]) << "the run did change the picture";
+}
+
+}  // namespace
+
+namespace {
+
+// Scenes built in code on a small screen: sprites, raw images and world-space text.
+struct DrawTest : ::testing::Test {
+    Application app;
+    static constexpr int kW = 200, kH = 200;
+    std::vector<Color32> pixels;
+    void SetUp() override {
+        Log::SetStderrEnabled(false);
+        AppSettings s;
+        s.headless = true;
+        s.width = kW;
+        s.height = kH;
+        s.subsystems = {"RenderSubsystem", "UISubsystem"};
+        s.dataDir = ::testing::TempDir() + "mercury-uidraw-test";
+        std::string error;
+        ASSERT_TRUE(app.Initialize(s, error)) << error;
+        app.ResetScene();
+        auto* camGo = GameObject::Create("Camera");
+        camGo->SetTag("MainCamera");
+        auto* cam = camGo->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Color::black;
+    }
+    void TearDown() override { app.Shutdown(); }
+    Color32 Pixel(int x, int y) const { return pixels[size_t(y) * kW + size_t(x)]; }
+    void Frame() {
+        app.RunFrame();
+        pixels = RenderSubsystem::Current()->ReadScreenPixels();
+    }
+};
+
+TEST_F(DrawTest, SpritesAndRawImagesDrawTheirTexels) {
+    auto tex = std::make_shared<Texture2D>(2, 2, true, false);
+    tex->SetFilterMode(FilterMode::Point);
+    // Bottom row first: red, green / blue, white.
+    tex->SetPixels32({Color32(255, 0, 0, 255), Color32(0, 255, 0, 255), Color32(0, 0, 255, 255),
+                      Color32(255, 255, 255, 255)});
+    auto* canvasGo = GameObject::Create("Canvas");
+    canvasGo->AddComponent<Canvas>()->SetReferenceResolution({200, 200});
+    auto* imgGo = GameObject::Create("Sprite");
+    imgGo->transform()->SetParent(canvasGo->transform(), false);
+    auto* img = imgGo->AddComponent<Image>();
+    img->rectTransform()->SetSizeDelta({80, 80});
+    img->rectTransform()->SetAnchoredPosition({-50, 0});  // pixels 10..90 × 60..140
+    img->SetSprite(Sprite::Create(tex));
+    auto* rawGo = GameObject::Create("Raw");
+    rawGo->transform()->SetParent(canvasGo->transform(), false);
+    auto* raw = rawGo->AddComponent<RawImage>();
+    raw->rectTransform()->SetSizeDelta({80, 80});
+    raw->rectTransform()->SetAnchoredPosition({50, 0});  // pixels 110..190 × 60..140
+    raw->SetTexture(tex);
+    raw->SetUVRect({0.5f, 0.5f, 0.5f, 0.5f});  // the white texel alone
+    raw->SetColor(Color(1, 1, 0, 1));            // tinted yellow
+    Frame();
+    struct Probe {
+        int x, y;
+        Color32 c;
+    };
+    const Probe probes[] = {
+        {30, 80, {255, 0, 0, 255}},   {70, 80, {0, 255, 0, 255}},  {30, 120, {0, 0, 255, 255}},
+        {70, 120, {255, 255, 255, 255}}, {150, 100, {255, 255, 0, 255}}, {100, 100, {0, 0, 0, 255}},
+    };
+    for (auto& p : probes) {
+        Color32 got = Pixel(p.x, p.y);
+        EXPECT_TRUE(std::abs(got.r - p.c.r) < 4 && std::abs(got.g - p.c.g) < 4 && std::abs(got.b - p.c.b) < 4)
+            << p.x << "," << p.y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b);
+    }
+}
+
+TEST_F(DrawTest, WorldSpaceTextIsDrawnThroughTheCamera) {
+    auto* canvasGo = GameObject::Create("Bubble");
+    auto* canvas = canvasGo->AddComponent<Canvas>();
+    canvas->SetRenderMode(RenderMode::WorldSpace);
+    canvasGo->transform()->SetPosition({0, 0, 5});
+    canvas->rectTransform()->SetSizeDelta({4, 1.2f});
+    auto* textGo = GameObject::Create("Text");
+    textGo->transform()->SetParent(canvasGo->transform(), false);
+    auto* text = textGo->AddComponent<Text>();
+    text->rectTransform()->SetAnchors({0, 0}, {1, 1});
+    text->rectTransform()->SetSizeDelta({0, 0});
+    text->SetText("3D あ");
+    text->SetFontSize(1);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetColor(Color::white);
+    Frame();
+    int lit = 0, litLeft = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (Pixel(x, y).r > 128) {
+                ++lit;
+                litLeft += x < kW / 2;
+            }
+    EXPECT_GT(lit, 200) << "glyphs in front of the camera";
+    EXPECT_GT(litLeft, 50);
+    EXPECT_GT(lit - litLeft, 50) << "centred: on both halves";
+    // Behind the camera nothing is drawn.
+    canvasGo->transform()->SetPosition({0, 0, -5});
+    Frame();
+    lit = 0;
+    for (Color32 c : pixels) lit += c.r > 128;
+    EXPECT_EQ(lit, 0);
 }
 
 }  // namespace
