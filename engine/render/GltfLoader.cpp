@@ -1,7 +1,7 @@
 // glTF meshes through tinygltf. glTF is right-handed (x right, y up, z towards the
-// viewer); the engine is left-handed, so z is mirrored, which also turns glTF's
-// counter-clockwise front faces into the engine's clockwise ones. Texture v runs
-// downwards in glTF and upwards here.
+// viewer); the engine is left-handed, so z is mirrored and each triangle's order
+// reversed (glTF fronts are counter-clockwise, the engine's clockwise). Texture v
+// runs downwards in glTF and upwards here.
 #include <tiny_gltf.h>
 
 #include "engine/core/Log.h"
@@ -182,6 +182,9 @@ std::shared_ptr<Mesh> Mesh::LoadGltf(const std::string& file, const std::string&
             idx.resize(n);
             for (size_t i = 0; i < n; ++i) idx[i] = unsigned(i);
         }
+        // Mirroring z keeps the picture as seen from the mirrored viewpoint, so glTF's
+        // counter-clockwise fronts stay counter-clockwise on screen: reverse them.
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) std::swap(idx[t + 1], idx[t + 2]);
         for (auto& i : idx) {
             if (i >= n) {
                 error = where + "/indices: an index is past the vertex count";

@@ -198,7 +198,8 @@ void ParticleSystem::Advance(float dt) {
     auto emitWindow = [&](float a, float b, bool includeStart) {
         if (emissionEnabled) {
             rateAccumulator_ += rateOverTime * (b - a);
-            const int n = int(rateAccumulator_);
+            // A little slack so that float steps summing to a whole particle give it.
+            const int n = int(rateAccumulator_ + 1e-3f);
             rateAccumulator_ -= float(n);
             Emit(n);
         }

@@ -400,10 +400,8 @@ void ForwardRenderer::RenderCamera(Camera& camera, unsigned fbo, int width, int 
         }
     };
 
-    // Built-in steps sit between the events that surround them.
-    runPassesBefore(RenderPassEvent::BeforeRenderingShadows + 1);
-    RenderShadows(camera, casters, ctx);
-    runPassesBefore(RenderPassEvent::BeforeRenderingOpaques + 1);
+    // The camera's target is cleared first; the built-in steps then sit between the
+    // events that surround them.
     bindCamera();
     glEnable(GL_SCISSOR_TEST);
     glScissor(data.viewportX, data.viewportY, data.viewportWidth, data.viewportHeight);
@@ -414,6 +412,10 @@ void ForwardRenderer::RenderCamera(Camera& camera, unsigned fbo, int width, int 
         case CameraClearFlags::Nothing: break;
     }
     glDisable(GL_SCISSOR_TEST);
+    runPassesBefore(RenderPassEvent::BeforeRenderingShadows + 1);
+    RenderShadows(camera, casters, ctx);
+    runPassesBefore(RenderPassEvent::BeforeRenderingOpaques + 1);
+    bindCamera();
     FrameProfiler::Begin("Opaques");
     ctx.DrawRenderers(data, CreateDrawingSettings(std::vector<std::string>{"Forward", "Unlit"}, data, SortingCriteria::CommonOpaque),
                       FilteringSettings(RenderQueueRange::opaque()));

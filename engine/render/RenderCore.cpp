@@ -97,7 +97,7 @@ void UploadValue(const UniformSlot& s, const MaterialValue* v, const ShaderPrope
             if (s.size > 1 || v->type == ShaderPropertyType::VectorArray) {
                 g_scratch.assign(size_t(s.size) * 4, 0.0f);
                 const size_t n = std::min(v->vectors.size(), size_t(s.size));
-                std::memcpy(g_scratch.data(), v->vectors.data(), n * sizeof(Vector4));
+                if (n) std::memcpy(g_scratch.data(), v->vectors.data(), n * sizeof(Vector4));
                 glUniform4fv(s.location, s.size, g_scratch.data());
             } else {
                 glUniform4f(s.location, v->v.x, v->v.y, v->v.z, v->v.w);
