@@ -3,6 +3,12 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/Reflection.h"
+#include "engine/input/Input.h"
 
 namespace Engine {
 
@@ -45,6 +51,24 @@ std::optional<E> Parse(const std::array<std::string_view, N>& names, std::string
         if (SameName(names[i], name)) return E(int(i));
     return std::nullopt;
 }
+
+template <class E, size_t N>
+std::vector<std::pair<std::string, int64_t>> Values(const std::array<std::string_view, N>& names) {
+    std::vector<std::pair<std::string, int64_t>> v;
+    for (size_t i = 0; i < N; ++i) v.emplace_back(std::string(names[i]), int64_t(i));
+    return v;
+}
+
+// Key, button and axis fields of components read their names in templates ("Space").
+const bool kEnumsRegistered = [] {
+    Reflection::RegisterEnum(typeid(KeyCode), "KeyCode", Values<KeyCode>(kKeyNames));
+    Reflection::RegisterEnum(typeid(GamepadButton), "GamepadButton", Values<GamepadButton>(kButtonNames));
+    Reflection::RegisterEnum(typeid(GamepadAxis), "GamepadAxis", Values<GamepadAxis>(kAxisNames));
+    Reflection::RegisterEnum(typeid(TouchPhase), "TouchPhase",
+                             {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
+    Reflection::RegisterEnum(typeid(CursorLockMode), "CursorLockMode", {{"None", 0}, {"Locked", 1}, {"Confined", 2}});
+    return true;
+}();
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/Reflection.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -139,6 +142,25 @@ TEST_F(ClipAssetTest, AsynchronousLoadCompletes) {
     ASSERT_TRUE(request.asset());
     EXPECT_EQ(request.asset()->samples(), 4410);
     EXPECT_EQ(request.typeName(), "AudioClip");
+}
+
+TEST_F(ClipAssetTest, SourcesTakeTheirClipByPathInTemplates) {
+    Scene scene("clips");
+    Scene* before = Scene::Active();
+    Scene::SetActive(&scene);
+    auto* source = GameObject::Create("Speaker", &scene)->AddComponent<AudioSource>();
+    std::string error;
+    ASSERT_TRUE(Reflection::SetField(source, "clip", "Sounds/Beep", error)) << error;
+    ASSERT_TRUE(source->clip());
+    EXPECT_EQ(source->clip()->name(), "Beep");
+    EXPECT_FALSE(Reflection::SetField(source, "clip", "Sounds/Missing", error));
+    EXPECT_NE(error.find("Sounds/Missing"), std::string::npos) << error;
+    ASSERT_TRUE(Reflection::SetField(source, "loop", true, error)) << error;
+    ASSERT_TRUE(Reflection::SetField(source, "volume", 0.25, error)) << error;
+    EXPECT_TRUE(source->loop());
+    EXPECT_FLOAT_EQ(source->volume(), 0.25f);
+    scene.Clear();
+    Scene::SetActive(before);
 }
 
 struct FailedLoad {

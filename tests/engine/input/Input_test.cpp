@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Reflection.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
@@ -228,6 +229,22 @@ TEST(KeyCodeTest, NamesReadBack) {
     EXPECT_FALSE(ParseKeyCode("Hyper").has_value());
     EXPECT_EQ(ParseGamepadAxis("lefty"), GamepadAxis::LeftY);
     EXPECT_EQ(ParseGamepadButton("DPadLeft"), GamepadButton::DPadLeft);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyCodeTest, KeyFieldsReadTheirNamesInTemplates) {
+    const auto* info = Reflection::FindEnum(typeid(KeyCode));
+    ASSERT_NE(info, nullptr);
+    const int64_t* v = info->ValueOf("LeftArrow");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(KeyCode(*v), KeyCode::LeftArrow);
+    ASSERT_NE(info->NameOf(int64_t(KeyCode::Space)), nullptr);
+    EXPECT_EQ(*info->NameOf(int64_t(KeyCode::Space)), "Space");
+    ASSERT_NE(Reflection::FindEnum(typeid(CursorLockMode)), nullptr);
+    EXPECT_NE(Reflection::FindEnum(typeid(GamepadButton))->ValueOf("DPadUp"), nullptr);
 }
 
 }  // namespace
