@@ -63,10 +63,12 @@ void Canvas::UpdateLayout(int w, int h) {
         rt->SetAnchors(Vector2::zero, Vector2::zero);
         rt->SetPivot({0.5f, 0.5f});
         rt->SetSizeDelta({float(w) / scale_, float(h) / scale_});
+        // Only real changes touch the transform: each one dirties the whole tree below it.
         Transform* t = transform();
-        t->SetPosition({float(w) / 2, float(h) / 2, 0});
-        t->SetRotation(Quaternion::identity);
-        t->SetLocalScale({scale_, scale_, 1});
+        const Vector3 centre(float(w) / 2, float(h) / 2, 0), scale(scale_, scale_, 1);
+        if (!Vector3::ExactlyEqual(t->position(), centre)) t->SetPosition(centre);
+        if (!(t->rotation() == Quaternion::identity)) t->SetRotation(Quaternion::identity);
+        if (!Vector3::ExactlyEqual(t->localScale(), scale)) t->SetLocalScale(scale);
     } else {
         scale_ = 1;
     }

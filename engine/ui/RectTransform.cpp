@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cmath>
+
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 
@@ -80,18 +82,21 @@ void RectTransform::ApplyLayoutTree() {
 }
 
 void RectTransform::SetAnchorMin(Vector2 a) {
+    if (Vector2::ExactlyEqual(a, anchorMin_)) return;
     Adopt();
     anchorMin_ = a;
     ApplyLayoutTree();
 }
 
 void RectTransform::SetAnchorMax(Vector2 a) {
+    if (Vector2::ExactlyEqual(a, anchorMax_)) return;
     Adopt();
     anchorMax_ = a;
     ApplyLayoutTree();
 }
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    if (Vector2::ExactlyEqual(min, anchorMin_) && Vector2::ExactlyEqual(max, anchorMax_)) return;
     Adopt();
     anchorMin_ = min;
     anchorMax_ = max;
@@ -119,12 +124,14 @@ void RectTransform::OnTransformParentChanged() {
 }
 
 void RectTransform::SetSizeDelta(Vector2 s) {
+    if (Vector2::ExactlyEqual(s, sizeDelta_)) return;
     Adopt();
     sizeDelta_ = s;
     ApplyLayoutTree();
 }
 
 void RectTransform::SetPivot(Vector2 p) {
+    if (Vector2::ExactlyEqual(p, pivot_)) return;
     Adopt();
     pivot_ = p;
     ApplyLayoutTree();
