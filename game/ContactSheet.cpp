@@ -1,0 +1,130 @@
+#include "game/ContactSheet.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/app/Application.h"
+#include "engine/app/CommandLine.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/RenderSubsystem.h"
+#include "game/Main.h"
+
+namespace Game {
+
+namespace {
+Engine::CommandLineOption optSheet("--contact-sheet", "FILE",
+                                   "write small copies of the screen taken during the run side by side into FILE (PNG)");
+Engine::CommandLineOption optSheetEvery("--sheet-every", "S", "with --contact-sheet, seconds of game time between copies "
+                                                              "(default 4; level clears are always taken)");
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(ContactSheet);
+
+void ContactSheet::Reflect(Engine::Reflection::TypeBuilder<ContactSheet>& b) {
+    b.Field("_main", &ContactSheet::_main)
+        .Field("_columns", &ContactSheet::_columns)
+        .Field("_downscale", &ContactSheet::_downscale)
+        .Field("_maxTiles", &ContactSheet::_maxTiles);
+}
+
+void ContactSheet::Awake() {
+    _file = Engine::CommandLine::Get("--contact-sheet", "");
+    std::string error;
+    if (auto s = Engine::CommandLine::GetNumber("--sheet-every", error)) {
+        if (*s > 0) _every = float(*s);
+    }
+    if (_file.empty()) return;
+    if (Engine::Application* app = Engine::Application::Current())
+        _frameEndToken = app->onFrameEnd.Subscribe([this] {
+            Engine::Application* a = Engine::Application::Current();
+            const auto& s = a->settings();
+            const bool ending = a->quitRequested() || (s.frames >= 0 && a->framesRun() >= s.frames) ||
+                                (s.seconds >= 0 && double(Engine::Time::time()) >= s.seconds - 1e-6);
+            if (!ending || _written) return;
+            std::string e;
+            if (!Write(e)) Engine::Log::Error("[ContactSheet] " + e);
+        });
+}
+
+void ContactSheet::OnDestroy() {
+    if (Engine::Application* app = Engine::Application::Current()) app->onFrameEnd.Unsubscribe(_frameEndToken);
+}
+
+void ContactSheet::Update() {
+    if (_file.empty() || _written) return;
+    const Main* main = _main.Get();
+    const int cleared = main ? main->Statistics().levelsCleared : 0;
+    // A clear is taken a little after it happened, when the badge has popped up.
+    const bool clearShot = cleared > _clearedSeen;
+    if (clearShot || Engine::Time::time() >= _nextCapture) {
+        _clearedSeen = cleared;
+        _nextCapture = Engine::Time::time() + _every;
+        Capture();
+    }
+}
+
+void ContactSheet::Capture() {
+    Engine::Application* app = Engine::Application::Current();
+    auto* render = app ? app->GetSubsystem<Engine::RenderSubsystem>() : nullptr;
+    if (!render || int(_tiles.size()) >= _maxTiles) return;
+    const int w = render->screenWidth(), h = render->screenHeight();
+    const int d = std::max(1, _downscale);
+    std::vector<Engine::Color32> screen = render->ReadScreenPixels();
+    if (screen.size() != size_t(w) * size_t(h)) return;
+    _tileW = w / d;
+    _tileH = h / d;
+    std::vector<Engine::Color32> tile(size_t(_tileW) * size_t(_tileH));
+    // Box filter: each tile pixel is the mean of a d × d block (rows bottom-up as read).
+    for (int ty = 0; ty < _tileH; ++ty)
+        for (int tx = 0; tx < _tileW; ++tx) {
+            unsigned sum[3] = {0, 0, 0};
+            for (int y = 0; y < d; ++y)
+                for (int x = 0; x < d; ++x) {
+                    const Engine::Color32& c = screen[size_t(ty * d + y) * size_t(w) + size_t(tx * d + x)];
+                    sum[0] += c.r;
+                    sum[1] += c.g;
+                    sum[2] += c.b;
+                }
+            const unsigned n = unsigned(d * d);
+            tile[size_t(ty) * size_t(_tileW) + size_t(tx)] =
+                Engine::Color32(uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n), 255);
+        }
+    _tiles.push_back(std::move(tile));
+}
+
+bool ContactSheet::Write(std::string& error) {
+    _written = true;
+    if (_tiles.empty()) {
+        error = _file + ": no frames were taken (is drawing off?)";
+        return false;
+    }
+    const int cols = std::max(1, std::min(_columns, int(_tiles.size())));
+    const int rows = (int(_tiles.size()) + cols - 1) / cols;
+    const int gap = 4;
+    const int W = cols * _tileW + (cols + 1) * gap, H = rows * _tileH + (rows + 1) * gap;
+    std::vector<Engine::Color32> sheet(size_t(W) * size_t(H), Engine::Color32(20, 22, 28, 255));
+    for (size_t i = 0; i < _tiles.size(); ++i) {
+        const int cx = gap + int(i % size_t(cols)) * (_tileW + gap);
+        const int cy = gap + int(i / size_t(cols)) * (_tileH + gap);
+        for (int y = 0; y < _tileH; ++y) {
+            // Tiles are bottom-up; the sheet is written top-down.
+            const Engine::Color32* src = &_tiles[i][size_t(_tileH - 1 - y) * size_t(_tileW)];
+            std::copy(src, src + _tileW, &sheet[size_t(cy + y) * size_t(W) + size_t(cx)]);
+        }
+    }
+    stbi_flip_vertically_on_write(0);
+    if (!stbi_write_png(_file.c_str(), W, H, 4, sheet.data(), W * 4)) {
+        error = _file + ": cannot write the PNG file";
+        return false;
+    }
+    Engine::Log::Info("[ContactSheet] wrote " + std::to_string(_tiles.size()) + " frames to " + _file);
+    std::printf("contact sheet: %s (%zu frames)\n", _file.c_str(), _tiles.size());
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace Game

@@ -1,0 +1,469 @@
+#!/usr/bin/env python3
+"""Authoring tool of the game's content: writes the level templates, the level
+list, the level-part templates, the stage materials, the result badges and the
+game scene under assets/ from the compact level descriptions in levels.py.
+
+    python3 game/tools/make_content.py          # from the repository root
+
+Every level is a vertical descent in the plane z = 0 between two side walls
+(x = -5.5 .. 5.5 inside). Floors are stage bodies: each turns about its own
+centre with the tilt slider. Holes are gaps in a floor or between a floor's open
+end and a side wall. The generated files are committed; edit levels.py and run
+the tool again rather than editing the JSON by hand.
+"""
+import json
+import math
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+sys.path.insert(0, HERE)
+
+INNER = 5.5          # half the inner width of a level
+WALL = 1.0           # side wall thickness
+DEPTH = 2.0          # floor depth (z), the liquid rolls at z = 0
+FLOOR_T = 0.5        # floor thickness
+LIP_H = 1.1          # height of a floor's closed-end lip
+CARRIER_LAYER = 8
+
+MATERIALS = {
+    "Floor": ("Shaders/Lit", {"_BaseColor": [0.62, 0.66, 0.74, 1], "_Metallic": 0.1, "_Smoothness": 0.55}),
+    "Wall": ("Shaders/Lit", {"_BaseColor": [0.20, 0.23, 0.32, 1], "_Metallic": 0.0, "_Smoothness": 0.3}),
+    "Back": ("Shaders/Lit", {"_BaseColor": [0.09, 0.11, 0.17, 1], "_Metallic": 0.0, "_Smoothness": 0.1}),
+    "Lip": ("Shaders/Lit", {"_BaseColor": [0.85, 0.62, 0.22, 1], "_Metallic": 0.2, "_Smoothness": 0.5}),
+    "Crate": ("Shaders/Lit", {"_BaseColor": [0.72, 0.45, 0.22, 1], "_Metallic": 0.0, "_Smoothness": 0.25}),
+    "Boulder": ("Shaders/Lit", {"_BaseColor": [0.42, 0.40, 0.38, 1], "_Metallic": 0.0, "_Smoothness": 0.2}),
+    "Pillar": ("Shaders/Lit", {"_BaseColor": [0.50, 0.55, 0.66, 1], "_Metallic": 0.3, "_Smoothness": 0.6}),
+    "Stair": ("Shaders/Lit", {"_BaseColor": [0.55, 0.72, 0.80, 1], "_Metallic": 0.1, "_Smoothness": 0.5}),
+    "Goal": ("Shaders/LitTransparent", {"_BaseColor": [0.25, 0.95, 0.45, 0.35], "_Metallic": 0.0, "_Smoothness": 0.4,
+                                        "_EmissionColor": [0.05, 0.35, 0.1, 1]}),
+    "GoalBase": ("Shaders/Lit", {"_BaseColor": [0.22, 0.70, 0.38, 1], "_Metallic": 0.1, "_Smoothness": 0.5}),
+    "Restart": ("Shaders/LitTransparent", {"_BaseColor": [1.0, 0.18, 0.16, 0.55], "_Metallic": 0.0, "_Smoothness": 0.4,
+                                           "_EmissionColor": [0.45, 0.02, 0.02, 1]}),
+    "Division": ("Shaders/LitTransparent", {"_BaseColor": [0.62, 0.35, 1.0, 0.30], "_Metallic": 0.0,
+                                            "_Smoothness": 0.4, "_EmissionColor": [0.18, 0.06, 0.35, 1]}),
+}
+
+# ---------------------------------------------------------------------------------------------
+# JSON builders
+
+
+class Ids:
+    def __init__(self):
+        self.n = 0
+
+    def __call__(self):
+        self.n += 1
+        return self.n
+
+
+def r(v, nd=4):
+    return [round(float(x), nd) for x in v]
+
+
+def transform(pos=None, rot=None, scale=None):
+    t = {}
+    if pos is not None:
+        t["position"] = r(pos)
+    if rot is not None:
+        t["rotation"] = r(rot)
+    if scale is not None:
+        t["scale"] = r(scale)
+    return t
+
+
+def obj(name, ids=None, pos=None, rot=None, scale=None, components=None, children=None, tag=None, layer=None,
+        active=True, oid=None):
+    o = {"name": name}
+    if oid is not None:
+        o["id"] = oid
+    elif ids is not None:
+        o["id"] = ids()
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if not active:
+        o["active"] = False
+    t = transform(pos, rot, scale)
+    if t:
+        o["transform"] = t
+    o["components"] = components or []
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, fields=None, cid=None, enabled=True):
+    c = {"type": type_}
+    if cid is not None:
+        c["id"] = cid
+    if not enabled:
+        c["enabled"] = False
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def ref(i):
+    return {"ref": i}
+
+
+def nested(template, name, ids, pos=None, rot=None, scale=None, overrides=None, oid=None):
+    o = {"template": template, "name": name, "id": oid if oid is not None else ids()}
+    t = transform(pos, rot, scale)
+    if t:
+        o["transform"] = t
+    if overrides:
+        o["overrides"] = overrides
+    return o
+
+
+def mesh(mesh_path, material, shadows=True):
+    return [comp("MeshFilter", {"mesh": mesh_path}),
+            comp("MeshRenderer", {"materials": ["Materials/Game/" + material], "castShadows": shadows,
+                                  "receiveShadows": True})]
+
+
+def write_json(rel, data):
+    path = os.path.join(ASSETS, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    return path
+
+
+# ---------------------------------------------------------------------------------------------
+# Level-part templates (assets/Prefabs)
+
+
+def zone_prefab(kind, material):
+    """A zone: the zone component on the root, the tagged trigger box on its child."""
+    cls = {"Goal": "GoalTriggerBounds", "Restart": "RestartTriggerBounds", "Division": "DivisionTriggerBounds"}[kind]
+    fields = {"_collisionEventHandlersBroadcast": ref(12)}
+    if kind == "Division":
+        fields["_scaleMultiplier"] = 0.75
+    bounds = obj("Bounds", oid=10, tag="TriggerBounds", components=[
+        comp("BoxCollider", {"isTrigger": True, "size": [1, 1, 1]}, cid=11),
+        comp("CollisionEventHandlersBroadcast", cid=12),
+    ] + mesh("Builtin/Cube", material, shadows=False))
+    return obj(kind + "Zone", oid=1, components=[comp(cls, fields, cid=2)], children=[bounds])
+
+
+def box_prefab(name, material, collider=True, shadows=True):
+    comps = mesh("Builtin/Cube", material, shadows)
+    if collider:
+        comps.append(comp("BoxCollider", {"size": [1, 1, 1]}))
+    return obj(name, oid=1, components=comps)
+
+
+def carrier_prefab(name, shape, material, mass, physic):
+    shape_comp = (comp("BoxCollider", {"size": [1, 1, 1], "sharedMaterial": physic}) if shape == "box"
+                  else comp("SphereCollider", {"radius": 0.5, "sharedMaterial": physic}))
+    mesh_name = "Builtin/Cube" if shape == "box" else "Builtin/Sphere"
+    return obj(name, oid=1, layer=CARRIER_LAYER, components=[
+        comp("Rigidbody", {"mass": mass, "angularDrag": 0.5, "constraints": "FreezePositionZ"}, cid=2),
+        shape_comp,
+    ] + mesh(mesh_name, material) + [
+        comp("CarrierController", {"_rootTransform": ref(1), "_mainAnchor": ref(2), "_raycastRigidbody": ref(2),
+                                   "_physicsLayer": CARRIER_LAYER, "_collisionDetectionMode": "Continuous",
+                                   "_carrieableRigidbodies": [ref(2)]}),
+    ])
+
+
+def pillar_prefab(visible):
+    return obj("Pillar" if visible else "InvisiblePillar", oid=1, components=[
+        comp("MeshFilter", {"mesh": "Builtin/Cylinder"}),
+        comp("MeshRenderer", {"materials": ["Materials/Game/Pillar"], "castShadows": True}, cid=3),
+        comp("CapsuleCollider", {"radius": 0.5, "height": 2.0, "direction": 1}),
+        comp("PillarController", {"_meshRenderer": ref(3), "_visibleOnAwake": visible}),
+    ])
+
+
+def stairs_prefab(count=6):
+    """A flight of `count` steps going down to the right, 1 wide and 0.5 high each,
+    under a root whose StairsController shows them (the editor aid)."""
+    steps = []
+    for i in range(count):
+        steps.append(obj("Step%d" % i, oid=10 + i, pos=(i * 1.0 + 0.5, -i * 0.5 - 0.25, 0), scale=(1.0, 0.5, DEPTH),
+                         components=mesh("Builtin/Cube", "Stair") + [comp("BoxCollider", {"size": [1, 1, 1]})]))
+    root_steps = obj("Steps", oid=2, children=steps)
+    return obj("Stairs", oid=1, components=[comp("StairsController", {"_stairsRoot": ref(2), "_stairsCount": count})],
+               children=[root_steps])
+
+
+def write_prefabs():
+    write_json("Prefabs/Floor.json", box_prefab("Floor", "Floor"))
+    write_json("Prefabs/Wall.json", box_prefab("Wall", "Wall"))
+    write_json("Prefabs/Lip.json", box_prefab("Lip", "Lip"))
+    write_json("Prefabs/GlassWall.json", obj("GlassWall", oid=1, components=[comp("BoxCollider", {"size": [1, 1, 1]})]))
+    write_json("Prefabs/BackPanel.json", box_prefab("BackPanel", "Back", collider=False, shadows=False))
+    write_json("Prefabs/GoalBase.json", box_prefab("GoalBase", "GoalBase"))
+    write_json("Prefabs/GoalZone.json", zone_prefab("Goal", "Goal"))
+    write_json("Prefabs/RestartZone.json", zone_prefab("Restart", "Restart"))
+    write_json("Prefabs/DivisionZone.json", zone_prefab("Division", "Division"))
+    write_json("Prefabs/Crate.json", carrier_prefab("Crate", "box", "Crate", 2.0, "Prefabs/PhysicMaterials/SlidingCrate"))
+    write_json("Prefabs/Boulder.json", carrier_prefab("Boulder", "sphere", "Boulder", 4.0, "Prefabs/PhysicMaterials/Boulder"))
+    write_json("Prefabs/Pillar.json", pillar_prefab(True))
+    write_json("Prefabs/InvisiblePillar.json", pillar_prefab(False))
+    write_json("Prefabs/Stairs.json", stairs_prefab())
+    write_json("Prefabs/PhysicMaterials/SlidingCrate.json", {"type": "PhysicMaterial", "fields": {
+        "dynamicFriction": 0.08, "staticFriction": 0.08, "bounciness": 0.0, "frictionCombine": "Minimum"}})
+    write_json("Prefabs/PhysicMaterials/Boulder.json", {"type": "PhysicMaterial", "fields": {
+        "dynamicFriction": 0.6, "staticFriction": 0.6, "bounciness": 0.05}})
+
+
+def write_materials():
+    for name, (shader, props) in MATERIALS.items():
+        write_json("Materials/Game/%s.mat" % name, {"shader": shader, "properties": props})
+
+
+# ---------------------------------------------------------------------------------------------
+# Levels
+
+
+class LevelBuilder:
+    """Turns a level description (levels.py) into a level template."""
+
+    def __init__(self, spec):
+        self.spec = spec
+        self.ids = Ids()
+        self.level_id = self.ids()
+        self.level_comp = self.ids()
+
+    def part(self, prefab, name, pos, size, rot=None, overrides=None):
+        return nested("Prefabs/" + prefab, name, self.ids, pos=pos, rot=rot, scale=size, overrides=overrides)
+
+    def zone(self, kind, name, x, y, w, h, scale=None):
+        overrides = None
+        if kind == "Division" and scale is not None:
+            overrides = [{"path": "", "component": "DivisionTriggerBounds", "fields": {"_scaleMultiplier": scale}}]
+        return self.part(kind + "Zone", name, (x, y, 0), (w, h, DEPTH), overrides=overrides)
+
+    def floor(self, i, f):
+        """A stage body turning about the centre of its span, with its planks, lips,
+        zones and stairs as children (local positions)."""
+        x0, x1 = f["span"]
+        cx = (x0 + x1) / 2.0
+        y = f["y"]
+        body_id = self.ids()
+        rb_id = self.ids()
+        children = []
+        # Solid planks: the span minus the holes.
+        cuts = sorted(f.get("holes", []))
+        cursor = x0
+        segments = []
+        for hx, hw in cuts:
+            a, b = hx - hw / 2.0, hx + hw / 2.0
+            if a > cursor:
+                segments.append((cursor, a))
+            cursor = b
+        if x1 > cursor:
+            segments.append((cursor, x1))
+        for k, (a, b) in enumerate(segments):
+            children.append(self.part("Floor", "Plank%d" % k, ((a + b) / 2.0 - cx, 0, 0), (b - a, FLOOR_T, DEPTH)))
+        # Lips at closed ends: an end is closed unless it stops short of its wall.
+        lips = f.get("lips", [e for e, at in (("left", x0), ("right", x1)) if abs(abs(at) - INNER) < 0.3])
+        for side in lips:
+            at = x0 if side == "left" else x1
+            lx = at + (0.2 if side == "left" else -0.2) - cx
+            children.append(self.part("Lip", "Lip" + side.capitalize(), (lx, LIP_H / 2.0 + FLOOR_T / 2.0, 0),
+                                      (0.4, LIP_H, DEPTH)))
+        for extra in f.get("bumps", []):
+            bx, bh = extra
+            children.append(self.part("Lip", "Bump", (bx - cx, bh / 2.0 + FLOOR_T / 2.0, 0), (0.35, bh, DEPTH)))
+        for k, (zx, zw) in enumerate(f.get("restart", [])):
+            children.append(self.zone("Restart", "RestartStrip%d" % k, zx - cx, FLOOR_T / 2.0 + 0.45, zw, 0.9))
+        for k, (zx, zw, scale) in enumerate(f.get("division", [])):
+            children.append(self.zone("Division", "DivisionField%d" % k, zx - cx, FLOOR_T / 2.0 + 1.2, zw, 2.4,
+                                      scale))
+        for k, sx in enumerate(f.get("stairs", [])):
+            children.append(nested("Prefabs/Stairs", "Stairs%d" % k, self.ids, pos=(sx - cx, FLOOR_T / 2.0 + 3.0, 0)))
+        comps = [comp("Rigidbody", {"isKinematic": True, "useGravity": False, "mass": 50}, cid=rb_id),
+                 comp("StageController", {"_anchorRigidbody": ref(rb_id), "_auotModifyOnValidateEnabled": False})]
+        return obj("Floor%d" % (i + 1), oid=body_id, pos=(cx, y, 0), components=comps, children=children)
+
+    def build(self):
+        s = self.spec
+        ids = self.ids
+        top = s["top"]
+        bottom = s["goal"]["y"]
+        height = top - bottom + 6.0
+        mid_y = (top + bottom) / 2.0 + 1.5
+
+        # ---- stage ----
+        stage_id, stage_comp = ids(), ids()
+        floors = [self.floor(i, f) for i, f in enumerate(s["floors"])]
+        stage = obj("Stage", oid=stage_id, components=[comp("StageManager", {
+            "_angleLimit": s.get("angleLimit", 30.0),
+            "_angleChaserDeltaMultiplier": s.get("chaser", 4.0),
+            "_rotationSlerpRate": s.get("slerp", 0.3)}, cid=stage_comp)], children=floors)
+
+        # ---- frame: side walls, back panel, glass ----
+        frame_children = [
+            self.part("Wall", "LeftWall", (-INNER - WALL / 2.0, mid_y, 0), (WALL, height, DEPTH + 0.6)),
+            self.part("Wall", "RightWall", (INNER + WALL / 2.0, mid_y, 0), (WALL, height, DEPTH + 0.6)),
+            self.part("BackPanel", "Back", (0, mid_y, DEPTH / 2.0 + 0.35), (2 * INNER + 2 * WALL, height, 0.2)),
+            self.part("GlassWall", "BackGlass", (0, mid_y, DEPTH / 2.0 + 0.1), (2 * INNER, height, 0.2)),
+            self.part("GlassWall", "FrontGlass", (0, mid_y, -DEPTH / 2.0 - 0.1), (2 * INNER, height, 0.2)),
+        ]
+        for k, w in enumerate(s.get("walls", [])):
+            (wx, wy, ww, wh) = w
+            frame_children.append(self.part("Wall", "Divider%d" % k, (wx, wy, 0), (ww, wh, DEPTH)))
+        for k, p in enumerate(s.get("pillars", [])):
+            (px, py, ph) = p[:3]
+            visible = p[3] if len(p) > 3 else True
+            frame_children.append(self.part("Pillar" if visible else "InvisiblePillar", "Pillar%d" % k, (px, py, 0),
+                                            (0.7, ph / 2.0, 0.7)))
+        for k, (zx, zy, zw, zh) in enumerate(s.get("pits", [])):
+            frame_children.append(self.zone("Restart", "RestartPit%d" % k, zx, zy, zw, zh))
+        for k, (zx, zy, zw, zh, scale) in enumerate(s.get("fields", [])):
+            frame_children.append(self.zone("Division", "DivisionShaft%d" % k, zx, zy, zw, zh, scale))
+        frame = obj("Frame", ids, children=frame_children)
+
+        # ---- goal ----
+        g = s["goal"]
+        gx0, gx1 = g.get("span", (-INNER, INNER))
+        gcx, gw = (gx0 + gx1) / 2.0, gx1 - gx0
+        goal_anchor_id = ids()
+        goal = obj("Goal", ids, children=[
+            self.part("GoalBase", "Basin", (gcx, g["y"] - FLOOR_T / 2.0, 0), (gw, FLOOR_T, DEPTH)),
+            self.zone("Goal", "GoalZone", gcx, g["y"] + 0.6, gw - 0.2, 1.2),
+            obj("GoalAnchor", oid=goal_anchor_id, pos=(gcx, g["y"], 0)),
+        ])
+
+        # ---- carriers ----
+        carriers_id = ids()
+        carrier_children = []
+        for k, c in enumerate(s.get("carriers", [])):
+            kind, cx_, cy_, size = c
+            if kind == "crate":
+                carrier_children.append(self.part("Crate", "Crate%d" % k, (cx_, cy_, 0), (size[0], size[1], 1.6)))
+            else:
+                carrier_children.append(self.part("Boulder", "Boulder%d" % k, (cx_, cy_, 0), (size, size, size)))
+        carriers = obj("Carriers", oid=carriers_id, children=carrier_children)
+
+        # ---- mercury ----
+        mercury_id, manager_id, mroot_id, spawners_id = ids(), ids(), ids(), ids()
+        px, py = s["player"]
+        spawners = [obj("PlayerSpawner", ids, pos=(px, py, 0), components=[comp("MercurySpawner", {"_isPlayer": True})])]
+        for k, (sx, sy) in enumerate(s.get("subs", [])):
+            spawners.append(obj("SubSpawner%d" % k, ids, pos=(sx, sy, 0), components=[comp("MercurySpawner")]))
+        mercury = obj("Mercury", oid=mercury_id, components=[comp("MercuryManager", {
+            "_mercuryRoot": ref(mroot_id), "_spawnersRoot": ref(spawners_id), "_spawnAnchor": ref(mroot_id),
+            "_mercuryControllerType": "Default", "_mercurySettingsAsset": "Settings/MercurySettings"}, cid=manager_id)],
+            children=[obj("MercuryRoot", oid=mroot_id), obj("Spawners", oid=spawners_id, children=spawners)])
+
+        # ---- player controller ----
+        player_id, player_comp = ids(), ids()
+        player = obj("Player", oid=player_id, components=[comp("PlayerController", {"_physicsLayerMasks": [CARRIER_LAYER]},
+                                                               cid=player_comp)])
+
+        # ---- camera ----
+        cam_obj, cam_comp = ids(), ids()
+        camera = obj("CameraRig", ids, components=[comp("CameraController", {
+            "_camera": ref(cam_comp), "_lockX": True, "_resurfacingDisabled": s.get("noResurfacing", False),
+            "_beginUpdateDelayCount": 10, "_targetPositionChaserDeltaMultiplier": 0.1,
+            "_cameraPositionChaserDeltaMultiplier": 0.12})], children=[
+            obj("Main Camera", oid=cam_obj, tag="MainCamera", pos=s.get("cameraOffset", (0, -2.5, -22)),
+                rot=(4, 0, 0), components=[comp("Camera", {
+                    "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 120, "clearFlags": "SolidColor",
+                    "backgroundColor": [0.05, 0.06, 0.10, 1]}, cid=cam_comp)])])
+
+        hints = [{"_position": r((h[0], h[1], 0)), "_reachRadius": h[2] if len(h) > 2 else 0.0,
+                  "_holdSeconds": h[3] if len(h) > 3 else 0.0} for h in s.get("hints", [])]
+        level = obj(s["name"], oid=self.level_id, components=[comp("Level", {
+            "_playerController": ref(player_comp), "_mercuryManager": ref(manager_id),
+            "_allCarrierControllersRoot": ref(carriers_id), "_stageManager": ref(stage_comp),
+            "_goalAnchor": ref(goal_anchor_id), "_timeLimit": s["timeLimit"], "_autoplayHints": hints},
+            cid=self.level_comp)], children=[stage, frame, goal, carriers, mercury, player, camera])
+        level["_comment"] = s["teaches"]
+        return level
+
+
+def write_levels():
+    import levels
+    names = []
+    for spec in levels.LEVELS:
+        data = LevelBuilder(spec).build()
+        comment = data.pop("_comment")
+        write_json("Levels/%s.json" % spec["name"], data)
+        names.append((spec["name"], comment))
+    write_json("Settings/LevelList.json", {"type": "LevelListAsset",
+                                           "fields": {"Levels": ["Levels/" + n for n, _ in names]}})
+    return names
+
+
+# ---------------------------------------------------------------------------------------------
+# Result badges (PNG, drawn here so no image editor is needed)
+
+
+def png(path, w, h, rgba):
+    raw = b"".join(b"\x00" + bytes(rgba[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+
+    def chunk(t, d):
+        c = struct.pack(">I", len(d)) + t + d
+        return c + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def seg_dist(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def badge(path, color, strokes, size=192, ss=3):
+    """A round badge of `color` with white strokes (segments in unit coordinates)."""
+    px = [0] * (size * size * 4)
+    for y in range(size):
+        for x in range(size):
+            cov_disc = cov_ring = cov_mark = 0
+            for sy in range(ss):
+                for sx in range(ss):
+                    u = (x + (sx + 0.5) / ss) / size * 2 - 1
+                    v = 1 - (y + (sy + 0.5) / ss) / size * 2
+                    d = math.hypot(u, v)
+                    if d <= 0.96:
+                        cov_disc += 1
+                        if d >= 0.84:
+                            cov_ring += 1
+                        elif any(seg_dist(u, v, *s) <= 0.11 for s in strokes):
+                            cov_mark += 1
+            n = ss * ss
+            a = cov_disc / n
+            white = (cov_ring + cov_mark) / n
+            base = [c * 255 for c in color]
+            rgb = [int(round(b * (a - white) + 255 * white)) if a > 0 else 0 for b in base]
+            i = (y * size + x) * 4
+            px[i:i + 4] = [min(255, max(0, c)) for c in rgb] + [int(round(a * 255))]
+    png(path, size, size, px)
+
+
+def write_badges():
+    badge(os.path.join(ASSETS, "UI", "LevelCompleted.png"), (0.18, 0.72, 0.36),
+          [(-0.45, 0.02, -0.12, -0.32), (-0.12, -0.32, 0.48, 0.36)])
+    badge(os.path.join(ASSETS, "UI", "LevelFailed.png"), (0.86, 0.22, 0.24),
+          [(-0.36, 0.36, 0.36, -0.36), (-0.36, -0.36, 0.36, 0.36)])
+
+
+if __name__ == "__main__":
+    write_materials()
+    write_prefabs()
+    names = write_levels()
+    import scene
+    scene.write_scene(write_json)
+    if "--no-badges" not in sys.argv:
+        write_badges()
+    for n, what in names:
+        print("%s: %s" % (n, what))

@@ -1,0 +1,80 @@
+// The game as it starts and as it stores its progress: the start-up log from a
+// fresh data folder, the saved level index, --level, and bad option values.
+#include <algorithm>
+
+#include "GameRun.h"
+
+namespace {
+
+
+
+std::vector<std::string> FlowLines(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (const std::string& m : log)
+        if (m.rfind("[Main", 0) == 0 || m.rfind("[LevelManger]", 0) == 0 || m.rfind("[SaveDataWrapper", 0) == 0)
+            out.push_back(m);
+    return out;
+}
+
+TEST(GameStartup, AFreshStartLogsTheStartUpSequenceInOrder) {
+    GameRun::Result r = GameRun::Run("startup", "--render off --frames 6");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string count = std::to_string(GameRun::LevelNames().size());
+    const std::vector<std::string> expected = {
+        "[SaveDataWrapper.Load] not exists data and create data",
+        "[Main] on before change state - current state: None, next state: Loading",
+        "[Main] change state - on enter: loading state",
+        "[LevelManger] LoadLevel - level index: 0, level count: " + count,
+        "[LevelManger] LoadLevel - current level obj name: " + GameRun::LevelNames()[0],
+        "[Main] on before change state - current state: Loading, next state: Playing",
+        "[Main] change state - on enter: playing state",
+    };
+    EXPECT_EQ(FlowLines(r.Log()), expected) << r.output;
+    EXPECT_EQ(r.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":0}");
+}
+
+TEST(GameStartup, ASecondStartFindsTheSaveAndLoadsItsLevel) {
+    GameRun::Result first = GameRun::Run("second-start", "--render off --frames 4 --level 2");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":2}");
+    GameRun::Result again = GameRun::Run("second-start", "--render off --frames 4", false);
+    ASSERT_EQ(again.status, 0) << again.output;
+    const auto lines = FlowLines(again.Log());
+    ASSERT_GE(lines.size(), 4u);
+    // The log file is appended to by both runs: the second run's part starts at its load line.
+    auto second = std::find(lines.rbegin(), lines.rend(), "[SaveDataWrapper.Load] exists data");
+    ASSERT_NE(second, lines.rend()) << again.output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "[LevelManger] LoadLevel - current level obj name: " + GameRun::LevelNames()[2]),
+              lines.end());
+    EXPECT_EQ(again.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":2}");
+}
+
+TEST(GameStartup, ASaveFromALongerListStartsAtLevelZero) {
+    GameRun::Result r = GameRun::Run("long-list", "--render off --frames 4 --level 99");
+    ASSERT_EQ(r.status, 0) << r.output;
+    bool warned = false;
+    for (const std::string& m : r.Log()) warned = warned || m.find("level index 99") != std::string::npos;
+    EXPECT_TRUE(warned) << r.output;
+    EXPECT_EQ(r.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":0}");
+}
+
+TEST(GameStartup, BadValuesOfTheGameOptionsStopWithStatusTwo) {
+    for (const char* args : {"--level -1", "--levels 0", "--hold-slider 3", "--level x"}) {
+        GameRun::Result r = GameRun::Run("bad-option", std::string("--render off --frames 4 ") + args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
+    }
+}
+
+TEST(GameStartup, TheSummaryCountsFramesAndGameTime) {
+    GameRun::Result r = GameRun::Run("summary", "--render off --frames 90");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto s = r.Summary();
+    ASSERT_TRUE(s.is_object()) << r.output;
+    EXPECT_EQ(s["frames"], 90);
+    EXPECT_NEAR(s["seconds"].get<double>(), 1.5, 0.02);
+    EXPECT_EQ(s["levelsCleared"], 0);
+    EXPECT_NE(r.output.find("summary - levels cleared: 0"), std::string::npos) << r.output;
+}
+
+}  // namespace
