@@ -103,7 +103,6 @@ void RenderSubsystem::Shutdown() {
     renderer_.reset();
     ReleaseScreenTarget();
     RenderCore::ReleaseBuiltins();
-    Shader::ClearCache();
     device_.reset();
     if (g_current == this) g_current = nullptr;
 }

@@ -102,11 +102,6 @@ std::vector<std::string>& PropertyNames() {
     return names;
 }
 
-std::map<std::string, std::shared_ptr<Shader>>& ShaderCache() {
-    static std::map<std::string, std::shared_ptr<Shader>> cache;
-    return cache;
-}
-
 bool ReadText(const std::string& file, std::string& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
@@ -607,19 +602,10 @@ std::shared_ptr<Shader> Shader::LoadFile(const std::string& file, std::string& e
 }
 
 std::shared_ptr<Shader> Shader::Find(const std::string& path) {
-    auto& cache = ShaderCache();
-    auto it = cache.find(path);
-    if (it != cache.end()) return it->second;
     std::string error;
-    auto sh = RenderAssets::LoadShader(path, error);
-    if (!sh) {
-        Log::Error("[Shader] " + error);
-        return nullptr;
-    }
-    cache[path] = sh;
+    auto sh = RenderAssets::LoadShader(path, error);  // cached by the asset layer
+    if (!sh) Log::Error("[Shader] " + error);
     return sh;
 }
-
-void Shader::ClearCache() { ShaderCache().clear(); }
 
 }  // namespace Engine

@@ -179,8 +179,6 @@ public:
     // A process-wide id for a property name (the same name always gives the same id).
     static int PropertyToID(const std::string& name);
     static const std::string& IDToName(int id);
-    // Drops the cache of Find (the device does it when it shuts down).
-    static void ClearCache();
 
     const std::string& name() const { return name_; }
     int renderQueue() const { return queue_; }
