@@ -14,6 +14,13 @@
 
 namespace Raymarching {
 
+std::shared_ptr<Engine::Mesh> ProxyMesh() {
+    std::string error;
+    if (auto m = Engine::RenderAssets::LoadMesh(PROXY_MESH_PATH, error)) return m;
+    Engine::Log::Error("[BuildMetaballBody] " + error);
+    return Engine::Mesh::Builtin("Sphere");
+}
+
 MetaballController* BuildMetaballBody(const MetaballBodyOptions& options) {
     std::shared_ptr<Engine::Material> material = options.material;
     if (!material) {
@@ -30,7 +37,7 @@ MetaballController* BuildMetaballBody(const MetaballBodyOptions& options) {
     Engine::GameObject* body = scene->CreateGameObject(options.name);
     if (options.parent) body->transform()->SetParent(options.parent, false);
     body->transform()->SetLocalPosition(options.localPosition);
-    body->AddComponent<Engine::MeshFilter>()->sharedMesh = Engine::Mesh::Builtin("Sphere");
+    body->AddComponent<Engine::MeshFilter>()->sharedMesh = ProxyMesh();
     auto* renderer = body->AddComponent<Engine::MeshRenderer>();
     renderer->SetSharedMaterial(material);
 

@@ -11,12 +11,20 @@
 
 namespace Engine {
 class Material;
+class Mesh;
 class Transform;
 }  // namespace Engine
 
 namespace Raymarching {
 
 class MetaballController;
+
+// The mesh a body's renderer draws: a coarse sphere (an icosphere of 42 vertices,
+// diameter 1). The ray-marching shader only takes directions from it and re-sizes
+// it to the body's proxy, so few vertices suffice; the material's _ProxyMargin
+// pushes its faces out to the round sphere.
+constexpr const char* PROXY_MESH_PATH = "Shaders/WorldSpaceRaymarchingProxy";
+std::shared_ptr<Engine::Mesh> ProxyMesh();
 
 struct MetaballBodyOptions {
     std::string name = "Metaball";

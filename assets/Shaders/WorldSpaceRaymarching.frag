@@ -21,6 +21,7 @@
 in vec3 v_WorldPos;
 flat in vec3 v_Center;
 flat in vec4 v_Radii;
+flat in int v_Own;
 
 #ifndef RAYMARCH_STATS
 layout(depth_greater) out float gl_FragDepth;
@@ -69,7 +70,15 @@ vec2 Raymarch_Field(vec3 p) {
         rate = mix(g_Bodies[j].rate, rate, h);
         m = min(m, d);
     }
-    return vec2(max(f, m - Raymarch_Budget()), rate);
+    // The bulge is held within the surface budget by a smooth maximum with the
+    // plain minimum pushed out by the budget. It only engages in dense piles (the
+    // cascade bulges k / 4 for two bodies, 0.39 k for three, 0.55 k for five
+    // meeting at one point), and over a narrow width, so the plain minimum's
+    // creases never show where a few bodies merge. It is never below either side.
+    float floorValue = m - Raymarch_SurfaceBudget();
+    float w = Raymarch_ClampWidth();
+    float h = clamp(0.5 + 0.5 * (floorValue - f) / w, 0.0, 1.0);
+    return vec2(mix(f, floorValue, h) + w * h * (1.0 - h), rate);
 }
 
 vec3 Raymarch_FieldNormal(vec3 p, float e) {
@@ -272,13 +281,14 @@ void main() {
 
     int count = Raymarch_Count();
     vec2 segment;
+    int own = -1;  // this proxy's body among the gathered ones
 #ifdef RAYMARCH_REFERENCE
     // Everything, from the near plane out to the farthest body.
     segment = vec2(0.0, 0.0);
     for (int i = 0; i < count; ++i) {
         Body o = Raymarch_Body(i);
-        if (o.R <= 0.0) continue;
-        segment.y = max(segment.y, distance(ro, o.c) + o.R);
+        if (o.E <= 0.0) continue;
+        segment.y = max(segment.y, distance(ro, o.c) + o.C);
         g_Bodies[g_Count++] = o;
     }
 #else
@@ -287,14 +297,19 @@ void main() {
     if (segment.x < segment.y) {
         for (int i = 0; i < count; ++i) {
             Body o = Raymarch_Body(i);
-            vec2 s = Raymarch_RaySphere(ro, rd, o.c, o.R);
-            if (s.y > segment.x && s.x < segment.y) g_Bodies[g_Count++] = o;
+            vec2 s = Raymarch_RaySphere(ro, rd, o.c, o.E);
+            if (s.y > segment.x && s.x < segment.y) {
+                if (i == v_Own) own = g_Count;
+                g_Bodies[g_Count++] = o;
+            }
         }
     }
+    if (own < 0) g_Count = 0;  // not in the arrays: nothing of ours to draw
 #endif
 
     bool hit = false;
     bool analytic = false;
+    bool marched = false;
     int steps = 0;
     float t = segment.x;
     float rate = 1.0;
@@ -318,9 +333,34 @@ void main() {
                 n = normalize(Raymarch_Unstretch(o, q));
             }
         }
-    } else
+    } else if (g_Count > 1) {
+        // The part of the segment this body owns in the power diagram of the
+        // cover spheres: |p - c|^2 - C^2 is linear in t between two bodies.
+        Body self = g_Bodies[own];
+        vec3 ocSelf = ro - self.c;
+        float powerSelf = dot(ocSelf, ocSelf) - self.C * self.C;
+        for (int j = 0; j < g_Count; ++j) {
+            if (j == own) continue;
+            Body o = g_Bodies[j];
+            vec3 oc = ro - o.c;
+            float a = powerSelf - (dot(oc, oc) - o.C * o.C);
+            float b = 2.0 * dot(rd, o.c - self.c);  // ownership holds while a + b t <= 0
+            if (abs(b) < 1e-6) {
+                if (a > 0.0) segment.y = -1.0;
+            } else if (b > 0.0) {
+                segment.y = min(segment.y, -a / b);
+            } else {
+                segment.x = max(segment.x, -a / b);
+            }
+        }
+        t = segment.x;
+    }
+    if (g_Count > 1 && segment.x < segment.y)
+#else
+    if (g_Count > 1)
 #endif
-    if (g_Count > 1) {
+    {
+        marched = true;
         int budget = max(_RayNum, 1);
         float last = 1e20;
         for (int i = 0; i < budget; ++i) {
@@ -329,6 +369,9 @@ void main() {
             last = f.x;
             float eps = max(orthographic ? pixel : pixel * t, 1e-4) * 0.5;
             if (f.x < eps) {
+                // One more (free) step lands closer to the surface, so that neighbouring
+                // proxies, which start from different points, agree on the hit.
+                t += f.x;
                 hit = true;
                 rate = f.y;
                 break;
@@ -345,8 +388,8 @@ void main() {
     }
 
 #ifdef RAYMARCH_STATS
-    if (g_Count == 0) discard;
-    o_Color = vec4(float(steps), g_Count > 1 ? 1.0 : 0.0, analytic ? 1.0 : 0.0, 0.0) / 255.0;
+    if (!marched && !analytic) discard;
+    o_Color = vec4(float(steps), marched ? 1.0 : 0.0, analytic ? 1.0 : 0.0, 0.0) / 255.0;
     return;
 #else
     if (!hit) {

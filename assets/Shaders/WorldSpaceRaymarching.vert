@@ -1,9 +1,9 @@
 // Places the proxy of one body: the sphere mesh is re-sized in world space to
 // the smallest sphere that holds every pixel this body is responsible for:
-// - the body's own ellipsoid when its influence sphere touches no other body's
-//   (nothing merges with it, so the surface is the ellipsoid itself),
-// - its influence sphere otherwise (the smooth union may bulge out to it),
-// - and the reach of its contact shadow on the surface below.
+// - the body's own ellipsoid when its cover sphere meets no other body's
+//   exclusion sphere (nothing merges with it, so the surface is the ellipsoid),
+// - its cover sphere otherwise (the smooth union may bulge out to it),
+// - and, when the stage's depth can be read, the reach of its contact shadow.
 // The object's own scale is not used: the mesh only supplies directions.
 #include "WorldSpaceRaymarchingField.glsl"
 
@@ -12,6 +12,7 @@ uniform float _ProxyMargin;  // the mesh's polygons lie inside its round sphere;
 out vec3 v_WorldPos;
 flat out vec3 v_Center;
 flat out vec4 v_Radii;  // x: own radius, y: liquid segment radius, z: shadow size, w: shadow reach
+flat out int v_Own;     // this body's index in the arrays (-1: not found)
 
 void main() {
     vec3 objectCenter = u_Model[3].xyz;
@@ -38,19 +39,36 @@ void main() {
         self.r = ownRadius;
         self.a = 1.0;
         self.b = 1.0;
-        self.R = 0.0;  // not in the arrays: nothing to march
+        self.C = 0.0;  // not in the arrays: nothing to march
+        self.E = 0.0;
     }
 
+    // Isolated: no other body's exclusion sphere meets this body's cover sphere.
+    // A bound that ignores velocities (the longest stretch for everyone) rules out
+    // most bodies with a few operations; only the others are built exactly.
+    float stretchBound = max(_MaxStretch, 1.0);
+    float exclusionPad = Raymarch_ExclusionDistance() * sqrt(stretchBound);
     bool isolated = true;
     for (int j = 0; j < count; ++j) {
         if (j == own) continue;
+        float size = _MetaballSizes[j] > 0.0 ? _MetaballSizes[j] : _MetaballSize;
+        float reach = (0.5 * size + exclusionPad) * stretchBound + self.C;
+        vec3 d = _MetaballCenterPositions[j].xyz - self.c;
+        if (dot(d, d) >= reach * reach) continue;
         Body other = Raymarch_Body(j);
-        if (other.R > 0.0 && distance(other.c, self.c) < other.R + self.R) isolated = false;
+        if (other.E > 0.0 && distance(other.c, self.c) < other.E + self.C) {
+            isolated = false;
+            break;
+        }
     }
-    float liquid = self.R <= 0.0 ? 0.0 : (isolated ? self.r * self.b : self.R);
+    float liquid = self.C <= 0.0 ? 0.0 : (isolated ? self.r * self.b : self.C);
 
     float shadowSize = _MetaballShadowSize > 0.0 ? _MetaballShadowSize : max(_MetaballSize, 0.0) * _ShadowSizeRatio;
-    float shadowReach = shadowSize > 0.0 ? self.r + shadowSize : 0.0;
+#ifdef ENGINE_HAS_CAMERA_DEPTH_TEXTURE
+    float shadowReach = shadowSize > 0.0 && u_HasCameraDepthTexture != 0 ? self.r + shadowSize : 0.0;
+#else
+    float shadowReach = 0.0;  // no stage depth to put a shadow on
+#endif
     float proxy = max(liquid, shadowReach);
 
     vec3 dir = dot(a_Position, a_Position) > 1e-12 ? normalize(a_Position) : vec3(0.0, 1.0, 0.0);
@@ -58,6 +76,7 @@ void main() {
     v_WorldPos = world;
     v_Center = self.c;
     v_Radii = vec4(self.r, liquid, shadowSize, shadowReach);
+    v_Own = own;
 #ifdef RAYMARCH_REFERENCE
     // The reference draws a full-screen quad (a 1 x 1 quad) on the near plane.
     gl_Position = vec4(a_Position.xy * 2.0, -0.99999, 1.0);

@@ -7,17 +7,24 @@
 // _MetaballSize), stretched along its velocity by a volume-keeping factor.
 // Bodies merge by a quadratic smooth minimum of blend radius k = _MergeDistance.
 //
-// Bounds that make the proxies exact:
-// - The smooth union is clamped to at most B = 1.25 k below the plain minimum,
-//   so every point of the surface lies within B (in the scaled space of the
-//   ellipsoid) of some body: body i's influence sphere has radius
-//   R_i = r_i s_i + B s_i / a_i (s_i the stretch, a_i the perpendicular factor).
-// - A body whose influence sphere the ray segment misses has a distance above B
-//   along the whole segment; the smooth minimum of two values more than k apart
-//   is their plain minimum, so leaving that body out changes no value near the
-//   surface (within k / 4 of it). A proxy therefore marches only the bodies
-//   whose influence spheres its segment touches, and a body whose influence
-//   sphere touches nobody else's is an exact ellipsoid (no marching at all).
+// Bounds that make the proxies exact (a_i <= 1 <= b_i the scales across and
+// along the stretch axis):
+// - The smooth union is held (by a smooth maximum, which is never below either
+//   side) above the plain minimum minus S = 0.6 k (two bodies bulge by at most
+//   k / 4, six meeting at one point by 0.6 k; denser piles are flattened a
+//   little), so every
+//   point of the surface lies within the cover sphere of some body i, of radius
+//   C_i = (r_i + S / a_i) b_i.
+// - A body farther than X = 1.25 k (in its scaled distance) from every point of
+//   a ray segment changes no value of the union near the surface along it: the
+//   smooth minimum of two values more than k apart is their plain minimum. Its
+//   exclusion sphere has radius E_i = (r_i + X / a_i) b_i. A proxy marches only
+//   the bodies whose exclusion spheres its segment touches, and a body whose
+//   cover sphere meets no other body's exclusion sphere is an exact ellipsoid.
+// - Where cover spheres overlap, the power diagram of the cover spheres
+//   (|p - c|^2 - C^2 smallest) gives every point of the surface to a body whose
+//   cover sphere holds it, so each proxy marches only the part of its segment
+//   it owns and overlapping proxies never march the same stretch of a ray.
 
 #define METABALL_CAPACITY 16
 
@@ -47,12 +54,18 @@ struct Body {
     float a;    // scale across the axis (<= 1)
     float b;    // scale along the axis (>= 1)
     float rate; // main rate: 1 core surface, 0 base surface
-    float R;    // influence radius
+    float C;    // cover radius (-1 for a hidden body)
+    float E;    // exclusion radius (-1 for a hidden body)
 };
 
 int Raymarch_Count() { return clamp(_MetaballCount, 0, METABALL_CAPACITY); }
 float Raymarch_K() { return max(_MergeDistance, 1e-4); }
-float Raymarch_Budget() { return 1.25 * Raymarch_K(); }
+// How far below the plain minimum the smooth union may reach (S above).
+float Raymarch_SurfaceBudget() { return 0.6 * Raymarch_K(); }
+// Width of the smooth maximum that holds it there.
+float Raymarch_ClampWidth() { return 0.1 * Raymarch_K(); }
+// Scaled distance beyond which a body cannot change the surface (X above).
+float Raymarch_ExclusionDistance() { return 1.25 * Raymarch_K(); }
 bool Raymarch_IsHidden(vec3 c) { return any(greaterThan(abs(c), vec3(HIDDEN_LIMIT))); }
 
 Body Raymarch_Body(int i) {
@@ -71,8 +84,9 @@ Body Raymarch_Body(int i) {
 #else
     o.rate = 1.0;
 #endif
-    o.R = o.r * o.b + Raymarch_Budget() * o.b / o.a;
-    if (Raymarch_IsHidden(o.c)) o.R = -1.0;
+    o.C = (o.r + Raymarch_SurfaceBudget() / o.a) * o.b;
+    o.E = (o.r + Raymarch_ExclusionDistance() / o.a) * o.b;
+    if (Raymarch_IsHidden(o.c)) o.C = o.E = -1.0;
     return o;
 }
 

@@ -57,33 +57,7 @@
     },
     "_ProxyMargin": {
       "type": "Float",
-      "default": 1.03
-    },
-    "_BaseColor": {
-      "type": "Color",
-      "default": [
-        0.8,
-        0.82,
-        0.85,
-        1
-      ]
-    },
-    "_Metallic": {
-      "type": "Float",
-      "default": 1
-    },
-    "_Smoothness": {
-      "type": "Float",
-      "default": 0.92
-    },
-    "_EmissionColor": {
-      "type": "Vector",
-      "default": [
-        0,
-        0,
-        0,
-        0
-      ]
+      "default": 1.075
     },
     "_OcclusionStrength": {
       "type": "Float",
@@ -96,6 +70,74 @@
     "_StudioLightIntensity": {
       "type": "Float",
       "default": 1
+    },
+    "_MetaballMaterialIndices": {
+      "type": "FloatArray",
+      "size": 16
+    },
+    "_MercuryIsMainFlags": {
+      "type": "FloatArray",
+      "size": 16
+    },
+    "_MercuryIsMainRates": {
+      "type": "FloatArray",
+      "size": 16
+    },
+    "_MaterialIndex": {
+      "type": "Float",
+      "default": 0
+    },
+    "_MercuryCoreColor": {
+      "type": "Color",
+      "default": [
+        0.86,
+        0.88,
+        0.9,
+        1
+      ]
+    },
+    "_MercuryCoreMetallic": {
+      "type": "Float",
+      "default": 1
+    },
+    "_MercuryCoreSmoothness": {
+      "type": "Float",
+      "default": 0.95
+    },
+    "_MercuryCoreEmissionColor": {
+      "type": "Vector",
+      "default": [
+        0,
+        0,
+        0,
+        0
+      ]
+    },
+    "_MercuryBaseColor": {
+      "type": "Color",
+      "default": [
+        0.7,
+        0.72,
+        0.75,
+        1
+      ]
+    },
+    "_MercuryBaseMetallic": {
+      "type": "Float",
+      "default": 1
+    },
+    "_MercuryBaseSmoothness": {
+      "type": "Float",
+      "default": 0.88
+    },
+    "_MercuryBaseEmissionColor": {
+      "type": "Vector",
+      "default": [
+        0,
+        0,
+        0,
+        0
+      ]
     }
   },
   "passes": [
@@ -111,6 +153,7 @@
       "zWrite": true,
       "cull": "Off",
       "defines": [
+        "MERCURY_SURFACES",
         "RAYMARCH_REFERENCE"
       ]
     }

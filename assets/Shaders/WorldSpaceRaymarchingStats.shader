@@ -57,7 +57,7 @@
     },
     "_ProxyMargin": {
       "type": "Float",
-      "default": 1.03
+      "default": 1.075
     },
     "_BaseColor": {
       "type": "Color",
