@@ -56,12 +56,18 @@ ColliderRec* ShapeCollider(const btCollisionObjectWrapper* w) {
 
 // Every new contact point learns which colliders it joins (stored in its indices) and
 // takes the combined material of the two.
+// The number of the step being simulated; contact points found by that step's
+// collision detection carry it (see CollectContacts).
+uintptr_t g_stepMark = 1;
+
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                     const btCollisionObjectWrapper* w1, int, int) {
     ColliderRec* c0 = ShapeCollider(w0);
     ColliderRec* c1 = ShapeCollider(w1);
     if (c0) cp.m_index0 = EncodeSlot(c0->slot);
     if (c1) cp.m_index1 = EncodeSlot(c1->slot);
+    cp.m_userPersistentData = reinterpret_cast<void*>(g_stepMark);
+    if ((c0 && c0->trigger) || (c1 && c1->trigger)) return true;  // no material: never solved
     const PhysicMaterial& m0 = c0 ? c0->comp->material() : PhysicMaterial::Default();
     const PhysicMaterial& m1 = c1 ? c1->comp->material() : PhysicMaterial::Default();
     cp.m_combinedFriction =
@@ -174,7 +180,6 @@ void World::EnsureWorld() {
     info.m_restitutionVelocityThreshold = bounceThreshold;
     slots_.clear();
     pairs_.clear();
-    ignoredBodyPairs_.clear();
     structureDirty_ = true;
 }
 
@@ -189,7 +194,6 @@ void World::DestroyWorldIfEmpty() {
     config_.reset();
     slots_.clear();
     pairs_.clear();
-    ignoredBodyPairs_.clear();
 }
 
 // ---------------------------------------------------------------------------------
@@ -239,9 +243,8 @@ bool World::CollideLayers(int bitsA, int bitsB) const {
 // Pair rules
 
 bool World::BodiesIgnored(const BodyRec* a, const BodyRec* b) const {
-    const uint64_t lo = std::min(a->id, b->id), hi = std::max(a->id, b->id);
-    for (auto& p : ignoredBodyPairs_)
-        if (p.first == lo && p.second == hi) return true;
+    for (uint64_t id : a->ignoredWith)
+        if (id == b->id) return true;
     return false;
 }
 
@@ -361,7 +364,6 @@ void World::RemoveBody(Rigidbody* comp) {
             ReleaseJointConstraint(*j);
             j->dirty = true;
         }
-    std::erase_if(ignoredBodyPairs_, [&](auto& p) { return p.first == rec->id || p.second == rec->id; });
     for (ColliderRec* c : rec->solids) c->body = nullptr, c->built = false;
     for (ColliderRec* c : rec->triggers) {
         c->body = nullptr;
@@ -416,6 +418,7 @@ void World::AddJoint(Joint* comp) {
     if (comp->rec_) return;
     EnsureWorld();
     auto rec = std::make_unique<JointRec>();
+    rec->spring = dynamic_cast<SpringJoint*>(comp);
     rec->id = nextId_++;
     rec->comp = comp;
     rec->ref = Ref<Joint>(comp);
@@ -847,7 +850,6 @@ void World::SyncTransforms() {
                 // The step derives the velocity from the previous pose to this one.
                 b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
                 b.rb->setWorldTransform(target);
-                dynamics_->updateSingleAabb(b.rb.get());
             } else {
                 Teleport(&b, target, true);
             }
@@ -861,7 +863,9 @@ void World::SyncTransforms() {
         c.objectPose = pose;
         c.object->setWorldTransform(pose);
         c.object->setInterpolationWorldTransform(pose);
-        dynamics_->updateSingleAabb(c.object.get());
+        // Active objects get their boxes from the step (and from queries); sleeping
+        // static colliders only here.
+        if (!c.object->isActive()) dynamics_->updateSingleAabb(c.object.get());
     }
 }
 
@@ -883,24 +887,24 @@ void World::ReleaseJointConstraint(JointRec& j) {
 
 void World::SetJointCollisionIgnore(JointRec& j, bool ignore) {
     if (ignore == j.ignoringCollision) return;
-    if (ignore && (!j.bodyA || !j.bodyB)) return;
-    const uint64_t lo = std::min(j.bodyAId, j.bodyBId), hi = std::max(j.bodyAId, j.bodyBId);
+    BodyRec* a = j.bodyA;
+    BodyRec* b = j.bodyB;
+    if (ignore && (!a || !b)) return;
     j.ignoringCollision = ignore;
+    if (!a || !b) return;
     if (ignore) {
-        ignoredBodyPairs_.push_back({lo, hi});
+        a->ignoredWith.push_back(b->id);
+        b->ignoredWith.push_back(a->id);
     } else {
-        auto it = std::find(ignoredBodyPairs_.begin(), ignoredBodyPairs_.end(), std::make_pair(lo, hi));
-        if (it != ignoredBodyPairs_.end()) ignoredBodyPairs_.erase(it);
+        auto drop = [](std::vector<uint64_t>& v, uint64_t id) {
+            auto it = std::find(v.begin(), v.end(), id);
+            if (it != v.end()) v.erase(it);
+        };
+        drop(a->ignoredWith, b->id);
+        drop(b->ignoredWith, a->id);
     }
-    if (!dynamics_) return;
+    if (!dynamics_ || !a->rb->getBroadphaseHandle() || !b->rb->getBroadphaseHandle()) return;
     // Only the pair between the two bodies changes; other contacts keep their state.
-    BodyRec* a = nullptr;
-    BodyRec* b = nullptr;
-    for (auto& bp : bodies_) {
-        if (bp->id == lo) a = bp.get();
-        if (bp->id == hi) b = bp.get();
-    }
-    if (!a || !b || !a->rb->getBroadphaseHandle() || !b->rb->getBroadphaseHandle()) return;
     btOverlappingPairCache* cache = dynamics_->getPairCache();
     btBroadphaseProxy* pa = a->rb->getBroadphaseHandle();
     btBroadphaseProxy* pb = b->rb->getBroadphaseHandle();
@@ -1029,14 +1033,20 @@ void World::StepJoints(float dt) {
         JointRec& j = *jp;
         Joint* jc = j.comp;
         if (jc->broken_) continue;
-        BodyRec* a = RecordOfBody(jc->body());
+        // The body on the joint's object, looked up again only when it went away.
+        Rigidbody* own = j.ownBody.Get();
+        if (!own || own->gameObject() != jc->gameObject()) {
+            own = jc->body();
+            j.ownBody = Ref<Rigidbody>(own);
+        }
+        BodyRec* a = RecordOfBody(own);
         BodyRec* b = RecordOfBody(jc->connectedBody_.Get());
         if (b == a) b = nullptr;
         if (j.dirty || a != j.bodyA || (a && a->id != j.bodyAId) || b != j.bodyB || (b && b->id != j.bodyBId))
             BuildJoint(j);
         if (!j.built || !a) continue;
         SetJointCollisionIgnore(j, b && !jc->enableCollision_);
-        auto* spring = dynamic_cast<SpringJoint*>(jc);
+        SpringJoint* spring = j.spring;
         if (!spring) continue;
         const btVector3 pa = a->rb->getWorldTransform() * j.localA;
         const btVector3 pb = b ? b->rb->getWorldTransform() * j.localB : j.localB;
@@ -1118,7 +1128,7 @@ void World::Simulate(float dt) {
             b.prePosition = b.rb->getCenterOfMassPosition();
         }
         StepJoints(dt);
-        ClearTriggerManifolds();
+        g_stepMark = uintptr_t(stepCount_ + 1);
         dynamics_->stepSimulation(dt, 0, dt);
         WriteBack();
         CheckJointBreaks(dt);
@@ -1127,21 +1137,6 @@ void World::Simulate(float dt) {
     }
     Deliver();
     DestroyWorldIfEmpty();
-}
-
-// Trigger contacts never reach the solver, so they need no persistence: a manifold
-// that keeps old points (refreshed along their old normal) would still report an
-// overlap after a body has passed through a trigger. Emptied before each step, the
-// manifolds hold exactly what the step's collision detection found.
-void World::ClearTriggerManifolds() {
-    auto isTrigger = [](const btCollisionObject* o) {
-        return o->getUserIndex() == kKindCollider && static_cast<const ColliderRec*>(o->getUserPointer())->trigger;
-    };
-    const int n = dispatcher_->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        if (m->getNumContacts() && (isTrigger(m->getBody0()) || isTrigger(m->getBody1()))) m->clearManifold();
-    }
 }
 
 void World::WriteBack() {
@@ -1172,88 +1167,160 @@ void World::WriteBack() {
         b.writtenPos = p;
         b.writtenRot = q;
         Transform* tr = b.comp->transform();
-        tr->SetPositionAndRotation(p, q);
-        b.lastPos = tr->position();
-        b.lastRot = tr->rotation();
+        if (tr->parent()) {
+            tr->SetPositionAndRotation(p, q);
+            b.lastPos = tr->position();
+            b.lastRot = tr->rotation();
+        } else {
+            // A root's world pose is its local pose.
+            tr->SetLocalPositionAndRotation(p, q);
+            b.lastPos = tr->localPosition();
+            b.lastRot = tr->localRotation();
+        }
     }
 }
 
-void World::CollectContacts() {
-    struct Point {
-        PairKey key;
-        ColliderRec* a;
-        ColliderRec* b;
-        ContactPoint cp;  // seen from a
-        btVector3 impulse;
-        Vector3 relVel;
-        bool hasContact;
-    };
-    std::vector<Point> points;
-    const int n = dispatcher_->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        for (int k = 0; k < m->getNumContacts(); ++k) {
-            const btManifoldPoint& pt = m->getContactPoint(k);
-            ColliderRec* c0 = ColliderOf(o0, pt.m_index0);
-            ColliderRec* c1 = ColliderOf(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            const bool trig = c0->trigger || c1->trigger;
-            // Triggers report real overlaps. A solid pair touches as soon as the
-            // manifold holds a point: the solver already acts on points within the
-            // contact threshold (it lets the bodies close the gap, no more), so the
-            // step that first stops a falling body is the step of its enter.
-            if (trig && pt.getDistance() > 0) continue;
-            if (!CollideLayers(1 << c0->layer, 1 << c1->layer)) continue;
-            const bool flip = c0->id > c1->id;
-            Point p;
-            p.a = flip ? c1 : c0;
-            p.b = flip ? c0 : c1;
-            p.key = {p.a->id, p.b->id, trig};
-            p.hasContact = !trig;
-            if (!trig) {
-                // Bullet's normal points from body 1 towards body 0.
-                btVector3 normal = pt.m_normalWorldOnB;
-                if (flip) normal = -normal;
-                const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-                p.cp.point = FromBt(mid);
-                p.cp.normal = FromBt(normal);
-                p.cp.separation = pt.getDistance();
-                p.impulse = normal * pt.getAppliedImpulse();
-                const BodyRec* ba = p.a->trigger ? nullptr : p.a->body;
-                const BodyRec* bb = p.b->trigger ? nullptr : p.b->body;
-                p.relVel = PointVelocity(ba, mid, true) - PointVelocity(bb, mid, true);
-            }
-            points.push_back(p);
+namespace {
+// One touching manifold: each manifold joins one pair of colliders (compound
+// children get manifolds of their own).
+struct TouchEntry {
+    // Sort key: the collider ids packed into one word, then kind and manifold.
+    uint64_t ids;
+    uint32_t order;
+    PairKey key;
+    int manifold;
+    ColliderRec* a;
+    ColliderRec* b;
+    bool flip;  // a is the manifold's body 1
+};
+
+// Whether the object has a behaviour. The answer is kept with the handles of the
+// object's components and worked out again only when they change: finding out
+// needs a dynamic cast per component, the handles are cheap to compare.
+bool HasBehaviour(const GameObject* go, ListenCache& cache) {
+    static std::vector<Component*> comps;
+    comps.clear();
+    go->GetComponents<Component>(comps);
+    bool same = comps.size() == cache.handles.size();
+    for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i]->handle() == cache.handles[i];
+    if (!same) {
+        cache.handles.clear();
+        cache.hasBehaviour = false;
+        for (Component* c : comps) {
+            cache.handles.push_back(c->handle());
+            if (dynamic_cast<Behaviour*>(c)) cache.hasBehaviour = true;
         }
     }
-    std::stable_sort(points.begin(), points.end(), [](const Point& x, const Point& y) { return x.key < y.key; });
-    std::vector<PairState> current;
-    for (size_t i = 0; i < points.size();) {
+    return cache.hasBehaviour && go->activeInHierarchy();
+}
+}  // namespace
+
+bool World::Listens(ColliderRec* c, bool solid) {
+    if (c->listenStep != stepCount_) {
+        c->listenStep = stepCount_;
+        c->listens = HasBehaviour(c->comp->gameObject(), c->listenCache);
+    }
+    if (c->listens) return true;
+    if (!solid || !c->body || c->body->comp->gameObject() == c->comp->gameObject()) return false;
+    BodyRec* b = c->body;
+    if (b->listenStep != stepCount_) {
+        b->listenStep = stepCount_;
+        b->listens = HasBehaviour(b->comp->gameObject(), b->listenCache);
+    }
+    return b->listens;
+}
+
+void World::CollectContacts() {
+    ++stepCount_;
+    static std::vector<TouchEntry> entries;  // reused from step to step
+    entries.clear();
+    const int n = dispatcher_->getNumManifolds();
+    const void* mark = reinterpret_cast<void*>(g_stepMark);
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int count = m->getNumContacts();
+        if (!count) continue;
+        const btManifoldPoint& first = m->getContactPoint(0);
+        ColliderRec* c0 = ColliderOf(m->getBody0(), first.m_index0);
+        ColliderRec* c1 = ColliderOf(m->getBody1(), first.m_index1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        const bool trig = c0->trigger || c1->trigger;
+        if (trig) {
+            // Triggers report real overlaps found by this step's collision detection:
+            // a manifold keeps older points, refreshed along their old normal, which
+            // would still overlap after a body has passed through.
+            bool overlap = false;
+            for (int k = 0; k < count && !overlap; ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                overlap = pt.getDistance() <= 0 && pt.m_userPersistentData == mark;
+            }
+            if (!overlap) continue;
+        }
+        // A solid pair touches as soon as the manifold holds a point: the solver
+        // already acts on points within the contact threshold (it lets the bodies
+        // close the gap, no more), so the step that first stops a falling body is
+        // the step of its enter.
+        if (!CollideLayers(1 << c0->layer, 1 << c1->layer)) continue;
+        const bool flip = c0->id > c1->id;
+        TouchEntry e;
+        e.a = flip ? c1 : c0;
+        e.b = flip ? c0 : c1;
+        e.key = {e.a->id, e.b->id, trig};
+        // Ids stay far below 2^32 in any run; the packed word orders like the key.
+        e.ids = (e.a->id << 32) | (e.b->id & 0xffffffffu);
+        e.order = (uint32_t(trig) << 31) | uint32_t(i);
+        e.manifold = i;
+        e.flip = flip;
+        entries.push_back(e);
+    }
+    std::sort(entries.begin(), entries.end(), [](const TouchEntry& x, const TouchEntry& y) {
+        return x.ids != y.ids ? x.ids < y.ids : x.order < y.order;
+    });
+    std::vector<PairState>& current = scratchPairs_;
+    current.clear();
+    for (size_t i = 0; i < entries.size();) {
+        const TouchEntry& head = entries[i];
         PairState s;
-        s.key = points[i].key;
-        s.ca = points[i].a->ref;
-        s.cb = points[i].b->ref;
-        if (points[i].a->body) s.ba = points[i].a->body->ref;
-        if (points[i].b->body) s.bb = points[i].b->body->ref;
+        s.key = head.key;
+        s.ca = head.a->ref;
+        s.cb = head.b->ref;
+        if (head.a->body) s.ba = head.a->body->ref;
+        if (head.b->body) s.bb = head.b->body->ref;
+        // The contact record is built only when someone can receive it.
+        const bool detail = !s.key.trigger && (Listens(head.a, true) || Listens(head.b, true));
         btVector3 impulse(0, 0, 0);
         Vector3 relVel;
-        size_t count = 0;
-        for (; i < points.size() && points[i].key == s.key; ++i) {
-            if (!points[i].hasContact) continue;
-            s.contacts.push_back(points[i].cp);
-            impulse += points[i].impulse;
-            relVel += points[i].relVel;
-            ++count;
+        size_t points = 0;
+        for (; i < entries.size() && entries[i].key == s.key; ++i) {
+            if (!detail) continue;
+            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(entries[i].manifold);
+            const BodyRec* ba = head.a->trigger ? nullptr : head.a->body;
+            const BodyRec* bb = head.b->trigger ? nullptr : head.b->body;
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                // Bullet's normal points from body 1 towards body 0.
+                const btVector3 normal = entries[i].flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+                ContactPoint cp;
+                cp.point = FromBt(mid);
+                cp.normal = FromBt(normal);
+                cp.separation = pt.getDistance();
+                s.contacts.push_back(cp);
+                impulse += normal * pt.getAppliedImpulse();
+                relVel += PointVelocity(ba, mid, true) - PointVelocity(bb, mid, true);
+                ++points;
+            }
         }
         s.impulse = FromBt(impulse);
-        if (count) s.relativeVelocity = relVel / float(count);
+        if (points) s.relativeVelocity = relVel / float(points);
         current.push_back(std::move(s));
     }
 
     // Compare with the pairs of the last step.
-    std::vector<const PairState*> exits, enters, stays;
+    static std::vector<const PairState*> exits, enters, stays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
     size_t a = 0, b = 0;
     while (a < pairs_.size() || b < current.size()) {
         if (b == current.size() || (a < pairs_.size() && pairs_[a].key < current[b].key)) exits.push_back(&pairs_[a++]);
@@ -1265,8 +1332,16 @@ void World::CollectContacts() {
             ++b;
         }
     }
+    // Reports go only where a behaviour can receive them (checked once per object
+    // and step: most colliders in a scene have no behaviour of their own).
+    auto listens = [&](const PairState& s, int side) {
+        Collider* c = (side == 0 ? s.ca : s.cb).Get();
+        if (!c || !c->rec_) return true;  // cannot tell: let the delivery decide
+        return Listens(c->rec_, !s.key.trigger);
+    };
     auto emit = [&](const PairState& s, ReportKind kind) {
         for (int side = 0; side < 2; ++side) {
+            if (!listens(s, side)) continue;
             Report r;
             r.kind = kind;
             r.self = side == 0 ? s.ca : s.cb;
@@ -1295,7 +1370,7 @@ void World::CollectContacts() {
         if (!s->key.trigger) emit(*s, ReportKind::CollisionExit);
     for (auto* s : enters)
         if (!s->key.trigger) emit(*s, ReportKind::CollisionEnter);
-    pairs_ = std::move(current);
+    pairs_.swap(current);
 }
 
 void World::Deliver() {
@@ -1390,6 +1465,7 @@ bool World::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int la
                     const ColliderRec* only) {
     if (!stepping_) SyncTransforms();
     if (!dynamics_) return false;
+    dynamics_->updateAabbs();
     const float len = direction.Magnitude();
     if (!(len > 1e-12f) || !(maxDistance >= 0)) return false;
     const Vector3 dir = direction / len;
@@ -1484,6 +1560,7 @@ std::vector<Collider*> World::OverlapSphere(Vector3 center, float radius, int la
     std::vector<Collider*> out;
     if (!stepping_) SyncTransforms();
     if (!dynamics_ || !(radius >= 0)) return out;
+    dynamics_->updateAabbs();
     const bool hitTriggers =
         q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
     btSphereShape sphere(std::max(radius, 1e-4f));

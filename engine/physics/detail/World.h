@@ -26,6 +26,7 @@ namespace Engine {
 class Collider;
 class Rigidbody;
 class Joint;
+class SpringJoint;
 class Transform;
 class GameObject;
 }  // namespace Engine
@@ -38,6 +39,12 @@ inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z());
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
 
 struct BodyRec;
+
+// Which components an object had when it was last asked for behaviours.
+struct ListenCache {
+    std::vector<ObjectHandle> handles;
+    bool hasBehaviour = false;
+};
 
 // Bullet objects point back at records through their user index (the kind) and
 // user pointer (the record).
@@ -73,6 +80,10 @@ struct ColliderRec {
     // World pose of the own object as last set.
     btTransform objectPose;
     int layer = 0;
+    // Whether the object has behaviours to report to, as of step `listenStep`.
+    uint64_t listenStep = 0;
+    bool listens = false;
+    ListenCache listenCache;
     // Transforms from the collider's object up to (not including) its body's object.
     std::vector<Transform*> chain;
     Transform* chainEnd = nullptr;  // the body's transform, or the root's parent (nullptr)
@@ -105,12 +116,20 @@ struct BodyRec {
     btVector3 preAngular{0, 0, 0};
     btVector3 prePosition{0, 0, 0};
     float dampingDt = -1.0f;  // the step length the damping factors were made for
+    uint64_t listenStep = 0;
+    bool listens = false;
+    ListenCache listenCache;
+    // Bodies whose joints with this one switch their mutual collisions off (one
+    // entry per joint).
+    std::vector<uint64_t> ignoredWith;
 };
 
 struct JointRec {
     uint64_t id = 0;
     Joint* comp = nullptr;
     Ref<Joint> ref;
+    SpringJoint* spring = nullptr;  // the joint as a spring joint, if it is one
+    Ref<Rigidbody> ownBody;         // the body on the joint's object, cached
     // The bodies the constraint was built for (records may be replaced).
     BodyRec* bodyA = nullptr;
     BodyRec* bodyB = nullptr;
@@ -248,9 +267,9 @@ private:
     void CheckJointBreaks(float dt);
     void SetJointCollisionIgnore(JointRec& j, bool ignore);
     void UpdateDrives(JointRec& j);
-    void ClearTriggerManifolds();
     void WriteBack();
     void CollectContacts();
+    bool Listens(ColliderRec* c, bool solid);
     void Deliver();
     BodyRec* RecordOfBody(const Rigidbody* rb) const;
     bool BodiesIgnored(const BodyRec* a, const BodyRec* b) const;
@@ -266,14 +285,14 @@ private:
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // in id order
     std::vector<std::unique_ptr<JointRec>> joints_;        // in id order
     std::vector<ColliderRec*> slots_;
-    // Body pairs whose joints switch their mutual collisions off.
-    std::vector<std::pair<uint64_t, uint64_t>> ignoredBodyPairs_;
     uint64_t nextId_ = 1;
+    uint64_t stepCount_ = 0;
     bool structureDirty_ = true;
     bool stepping_ = false;
     bool delivering_ = false;
 
     std::vector<PairState> pairs_;  // touching pairs after the last step, sorted by key
+    std::vector<PairState> scratchPairs_;
     std::vector<Report> pendingExits_;
     std::vector<Report> reports_;
     std::vector<JointBreak> breaks_;

@@ -31,6 +31,8 @@ uint64_t RunStage(Scene& scene, float tilt, int steps) {
     addBox(Vector3(0, -0.25f, 0), Vector3(8, 0.5f, 2));
     addBox(Vector3(-4, 1, 0), Vector3(0.2f, 2, 2));
     addBox(Vector3(4, 1, 0), Vector3(0.2f, 2, 2));
+    addBox(Vector3(0, 1, -1.1f), Vector3(8.2f, 2, 0.2f));
+    addBox(Vector3(0, 1, 1.1f), Vector3(8.2f, 2, 0.2f));
     std::vector<GameObject*> blobs;
     for (int i = 0; i < 16; ++i) {
         GameObject* blob = scene.CreateGameObject("blob");
@@ -79,7 +81,7 @@ uint64_t RunStage(Scene& scene, float tilt, int steps) {
 TEST_F(DeterminismTest, SameScriptedRunGivesTheSameHash) {
     scene.reset();
     uint64_t hashes[3];
-    const float tilts[3] = {30, 30, 30.001f};
+    const float tilts[3] = {20, 20, 20.001f};
     for (int i = 0; i < 3; ++i) {
         Scene s("run");
         Scene::SetActive(&s);
