@@ -476,10 +476,13 @@ void World2D::Simulate(float dt) {
                 const float angle = b.moveRotPending ? b.moveAngle : body->GetAngle();
                 b.movePosPending = b.moveRotPending = false;
                 if (body->GetType() == b2_kinematicBody) {
-                    // Moved by the velocity that reaches the pose in one step.
+                    // Moved by the velocity that reaches the pose in one step (and put
+                    // exactly there afterwards: the solver caps a step's travel).
                     body->SetLinearVelocity((1.0f / dt) * (target - body->GetPosition()));
                     body->SetAngularVelocity((angle - body->GetAngle()) / dt);
                     b.moveVelocity = true;
+                    b.movePos = FromB2(target);
+                    b.moveAngle = angle;
                 } else {
                     body->SetTransform(target, angle);
                     body->SetAwake(true);
@@ -525,6 +528,7 @@ void World2D::WriteBack(float) {
         if (b.moveVelocity) {
             body->SetLinearVelocity(b2Vec2(0, 0));
             body->SetAngularVelocity(0);
+            body->SetTransform(ToB2(b.movePos), b.moveAngle);
             b.moveVelocity = false;
         }
         const Vector2 p = FromB2(body->GetPosition());
