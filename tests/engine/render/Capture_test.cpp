@@ -13,7 +13,7 @@ namespace {
 
 class CaptureTest : public RenderFixture {
 protected:
-    std::string dir_ = (std::filesystem::temp_directory_path() / "mercury_capture_test").string();
+    std::string dir_ = UniqueTempDir("capture");
     void SetUp() override {
         RenderFixture::SetUp();
         std::filesystem::remove_all(dir_);

@@ -51,7 +51,7 @@ TEST(BuiltinMeshTest, RecalculatedNormalsPointOutOfTheCube) {
 
 class GltfTest : public ::testing::Test {
 protected:
-    std::string dir_ = (std::filesystem::temp_directory_path() / "mercury_gltf_test").string();
+    std::string dir_ = UniqueTempDir("gltf");
     void SetUp() override { std::filesystem::create_directories(dir_); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& text) {
@@ -61,36 +61,57 @@ protected:
     }
 };
 
-// One triangle (0,0,0) (1,0,0) (0,1,0) counter-clockwise towards +z in glTF's
-// right-handed space, with normals along +z and UVs; a second mesh "Other".
-std::string TriangleGltf() {
-    // 3 positions, 3 normals (36 bytes each), 3 uvs (24 bytes), 3 ushort indices (6 bytes, padded to 8).
-    std::vector<float> f = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-    std::string bytes(reinterpret_cast<const char*>(f.data()), f.size() * 4);
-    const uint16_t idx[4] = {0, 1, 2, 0};
-    bytes.append(reinterpret_cast<const char*>(idx), 8);
+std::string Base64(const std::string& bytes) {
     static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string enc;
     for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t v = uint8_t(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= uint8_t(bytes[i + 1]) << 8;
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
         if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
         enc += b64[(v >> 18) & 63];
         enc += b64[(v >> 12) & 63];
         enc += i + 1 < bytes.size() ? b64[(v >> 6) & 63] : '=';
         enc += i + 2 < bytes.size() ? b64[v & 63] : '=';
     }
+    return enc;
+}
+
+template <class T>
+void Append(std::string& out, const std::vector<T>& values) {
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+// One triangle (0,0,0) (1,0,0) (0,1,0) counter-clockwise towards +z in glTF's
+// right-handed space, with normals along +z, UVs, and a one-bone skin whose
+// inverse bind matrix translates by (1, 2, 3); a second mesh "Other".
+std::string TriangleGltf() {
+    std::string bytes;
+    Append(bytes, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});           // 0: positions, 36 bytes
+    Append(bytes, std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1});           // 36: normals
+    Append(bytes, std::vector<float>{0, 0, 1, 0, 0, 1});                    // 72: uvs, 24 bytes
+    Append(bytes, std::vector<uint16_t>{0, 1, 2, 0});                       // 96: indices, 6 (+2 padding)
+    Append(bytes, std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // 104: joints, 12
+    Append(bytes, std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});  // 116: weights, 48
+    Append(bytes, std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});  // 164: bind, 64
     return R"({"asset": {"version": "2.0"},
-      "buffers": [{"byteLength": 104, "uri": "data:application/octet-stream;base64,)" + enc + R"("}],
+      "buffers": [{"byteLength": 228, "uri": "data:application/octet-stream;base64,)" + Base64(bytes) + R"("}],
       "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
-                      {"buffer": 0, "byteOffset": 72, "byteLength": 24}, {"buffer": 0, "byteOffset": 96, "byteLength": 6}],
+                      {"buffer": 0, "byteOffset": 72, "byteLength": 24}, {"buffer": 0, "byteOffset": 96, "byteLength": 6},
+                      {"buffer": 0, "byteOffset": 104, "byteLength": 12}, {"buffer": 0, "byteOffset": 116, "byteLength": 48},
+                      {"buffer": 0, "byteOffset": 164, "byteLength": 64}],
       "accessors": [
         {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
         {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
         {"bufferView": 2, "componentType": 5126, "count": 3, "type": "VEC2"},
-        {"bufferView": 3, "componentType": 5123, "count": 3, "type": "SCALAR"}],
-      "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}, "indices": 3}]},
-                 {"name": "Other", "primitives": [{"attributes": {"POSITION": 0}}]}]})";
+        {"bufferView": 3, "componentType": 5123, "count": 3, "type": "SCALAR"},
+        {"bufferView": 4, "componentType": 5121, "count": 3, "type": "VEC4"},
+        {"bufferView": 5, "componentType": 5126, "count": 3, "type": "VEC4"},
+        {"bufferView": 6, "componentType": 5126, "count": 1, "type": "MAT4"}],
+      "meshes": [{"name": "Tri", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2,
+                                                              "JOINTS_0": 4, "WEIGHTS_0": 5}, "indices": 3}]},
+                 {"name": "Other", "primitives": [{"attributes": {"POSITION": 0}}]}],
+      "nodes": [{"name": "Body", "mesh": 0, "skin": 0}, {"name": "Bone"}],
+      "skins": [{"joints": [1], "inverseBindMatrices": 6}]})";
 }
 
 TEST_F(GltfTest, LoadsVerticesMirroredIntoTheEnginesSpace) {
@@ -107,6 +128,11 @@ TEST_F(GltfTest, LoadsVerticesMirroredIntoTheEnginesSpace) {
     const Vector3 f = Vector3::Cross(m->vertices()[t[1]] - m->vertices()[t[0]], m->vertices()[t[2]] - m->vertices()[t[0]]);
     EXPECT_GT(Vector3::Dot(f, m->normals()[0]), 0) << "front faces stay front faces";
     EXPECT_TRUE((m->bounds().size() - Vector3{1, 1, 0}).Magnitude() < 1e-5f);
+    ASSERT_EQ(m->boneWeights().size(), 3u);
+    EXPECT_EQ(m->boneWeights()[2].boneIndex0, 0);
+    EXPECT_FLOAT_EQ(m->boneWeights()[2].weight0, 1.0f);
+    ASSERT_EQ(m->bindposes().size(), 1u);
+    EXPECT_EQ(m->bindposes()[0].GetPosition(), (Vector3{1, 2, -3})) << "bind poses are mirrored like the vertices";
 
     auto other = Mesh::LoadGltf(dir_ + "/tri.gltf", "Other", error);
     ASSERT_NE(other, nullptr) << error;

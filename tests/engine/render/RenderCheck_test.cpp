@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +39,8 @@ protected:
         std::filesystem::remove_all(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_ = (std::filesystem::temp_directory_path() / "mercury_rendercheck_test").string();
+    std::string dir_ = (std::filesystem::temp_directory_path() /
+                        ("mercury_rendercheck_" + std::to_string(getpid()))).string();
 };
 
 TEST_F(MercuryRunTest, RenderCheckRecordsLitFrames) {

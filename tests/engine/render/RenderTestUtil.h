@@ -3,6 +3,9 @@
 // small scenes in code and read the frame back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,11 @@
 #include "engine/scene/Scene.h"
 
 namespace Engine::RenderTest {
+
+// A temporary folder of this process (test cases run in parallel processes).
+inline std::string UniqueTempDir(const std::string& tag) {
+    return (std::filesystem::temp_directory_path() / ("mercury_" + tag + "_" + std::to_string(getpid()))).string();
+}
 
 class RenderFixture : public ::testing::Test {
 protected:
