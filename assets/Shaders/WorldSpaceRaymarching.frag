@@ -11,7 +11,11 @@
 // still rejects proxies hidden behind the stage or behind liquid drawn before.
 //
 // Variants: MERCURY_SURFACES blends the core surface into the base one by the
-// bodies' main rates (plain metaballs use _BaseColor); RAYMARCH_STATS writes
+// bodies' main rates (plain metaballs use _BaseColor); RAYMARCH_SHADOW_CASTER
+// writes the depth of the body's own ellipsoid into the main light's shadow map
+// (round shadows whatever the proxy mesh; the bridges between merging bodies are
+// left out, since marching the union into a map of this resolution costs more
+// than the whole liquid pass); RAYMARCH_STATS writes
 // march statistics instead of colours (additive: r = steps / 255, g = marched
 // segments / 255, b = analytic hits / 255); RAYMARCH_REFERENCE marches every
 // body for every pixel of a full-screen quad (the cost baseline).
@@ -257,10 +261,28 @@ void Raymarch_Miss(vec3 rd) {
     discard;
 }
 
+#ifdef RAYMARCH_SHADOW_CASTER
+void main() {
+    // The light's parallel ray through this texel, against this body's ellipsoid.
+    vec3 rd = normalize(u_InverseView[2].xyz);
+    vec3 ro = v_WorldPos - rd * (2.0 * v_Radii.y + 1.0);
+    if (v_Own < 0) discard;
+    Body o = Raymarch_Body(v_Own);
+    vec3 oc = Raymarch_Unstretch(o, ro - o.c);
+    vec3 dr = Raymarch_Unstretch(o, rd);
+    float qa = dot(dr, dr), qb = dot(oc, dr), qc = dot(oc, oc) - o.r * o.r;
+    float disc = qb * qb - qa * qc;
+    if (disc < 0.0) discard;
+    float t = (-qb - sqrt(disc)) / qa;
+    o_Color = vec4(0.0);
+    gl_FragDepth = max(Engine_DepthOf(ro + rd * t), gl_FragCoord.z);
+}
+#else
 void main() {
     // The view ray through this pixel.
     vec3 ro, rd;
-    bool orthographic = u_ProjectionParams.z > 0.5;
+    // From the projection itself, which also holds in the light's shadow pass.
+    bool orthographic = u_Projection[3][3] > 0.5;
 #ifdef RAYMARCH_REFERENCE
     vec2 ndc = gl_FragCoord.xy * u_ScreenParams.zw * 2.0 - 1.0;
     vec4 nearPoint = u_InverseViewProjection * vec4(ndc, -1.0, 1.0);
@@ -269,8 +291,9 @@ void main() {
     rd = normalize(farPoint.xyz / farPoint.w - ro);
 #else
     if (orthographic) {
+        // Parallel rays: start each one a little in front of the proxy.
         rd = normalize(u_InverseView[2].xyz);
-        ro = v_WorldPos - rd * dot(v_WorldPos - u_CameraPosition, rd);
+        ro = v_WorldPos - rd * (2.0 * v_Radii.y + 1.0);
     } else {
         ro = u_CameraPosition;
         rd = normalize(v_WorldPos - ro);
@@ -387,7 +410,7 @@ void main() {
         if (hit) n = Raymarch_FieldNormal(ro + rd * t, max(orthographic ? pixel : pixel * t, 1e-4));
     }
 
-#ifdef RAYMARCH_STATS
+#if defined(RAYMARCH_STATS)
     if (!marched && !analytic) discard;
     o_Color = vec4(float(steps), marched ? 1.0 : 0.0, analytic ? 1.0 : 0.0, 0.0) / 255.0;
     return;
@@ -405,3 +428,4 @@ void main() {
     gl_FragDepth = max(Engine_DepthOf(p), gl_FragCoord.z);
 #endif
 }
+#endif

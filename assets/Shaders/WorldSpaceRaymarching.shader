@@ -110,6 +110,21 @@
       "zTest": "LEqual",
       "zWrite": true,
       "cull": "Back"
+    },
+    {
+      "name": "ShadowCaster",
+      "tags": {
+        "LightMode": "ShadowCaster"
+      },
+      "vertex": "WorldSpaceRaymarching.vert",
+      "fragment": "WorldSpaceRaymarching.frag",
+      "zTest": "LEqual",
+      "zWrite": true,
+      "cull": "Back",
+      "colorMask": false,
+      "defines": [
+        "RAYMARCH_SHADOW_CASTER"
+      ]
     }
   ]
 }

@@ -49,6 +49,9 @@ void main() {
     float stretchBound = max(_MaxStretch, 1.0);
     float exclusionPad = Raymarch_ExclusionDistance() * sqrt(stretchBound);
     bool isolated = true;
+#ifdef RAYMARCH_SHADOW_CASTER
+    count = 0;  // the shadow caster draws each body's own ellipsoid
+#endif
     for (int j = 0; j < count; ++j) {
         if (j == own) continue;
         float size = _MetaballSizes[j] > 0.0 ? _MetaballSizes[j] : _MetaballSize;
@@ -64,7 +67,7 @@ void main() {
     float liquid = self.C <= 0.0 ? 0.0 : (isolated ? self.r * self.b : self.C);
 
     float shadowSize = _MetaballShadowSize > 0.0 ? _MetaballShadowSize : max(_MetaballSize, 0.0) * _ShadowSizeRatio;
-#ifdef ENGINE_HAS_CAMERA_DEPTH_TEXTURE
+#if defined(ENGINE_HAS_CAMERA_DEPTH_TEXTURE) && !defined(RAYMARCH_SHADOW_CASTER)
     float shadowReach = shadowSize > 0.0 && u_HasCameraDepthTexture != 0 ? self.r + shadowSize : 0.0;
 #else
     float shadowReach = 0.0;  // no stage depth to put a shadow on

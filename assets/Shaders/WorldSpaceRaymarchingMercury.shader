@@ -155,6 +155,22 @@
       "defines": [
         "MERCURY_SURFACES"
       ]
+    },
+    {
+      "name": "ShadowCaster",
+      "tags": {
+        "LightMode": "ShadowCaster"
+      },
+      "vertex": "WorldSpaceRaymarching.vert",
+      "fragment": "WorldSpaceRaymarching.frag",
+      "zTest": "LEqual",
+      "zWrite": true,
+      "cull": "Back",
+      "colorMask": false,
+      "defines": [
+        "MERCURY_SURFACES",
+        "RAYMARCH_SHADOW_CASTER"
+      ]
     }
   ]
 }
