@@ -24,6 +24,8 @@ class World;
 
 class Collider : public Component {
 public:
+    // The fields every collider shares (used by the reflected collider types).
+    static void Reflect(Reflection::TypeBuilder<Collider>& b);
     ~Collider() override;
 
     bool isTrigger() const { return isTrigger_; }

@@ -25,10 +25,14 @@ class World;
 
 class Joint : public Component {
 public:
+    // The fields every joint shares (used by the reflected joint types).
+    static void Reflect(Reflection::TypeBuilder<Joint>& b);
     ~Joint() override;
 
     Rigidbody* connectedBody() const;
     void SetConnectedBody(Rigidbody* body);
+    Ref<Rigidbody> connectedBodyRef() const { return connectedBody_; }
+    void SetConnectedBodyRef(Ref<Rigidbody> body) { SetConnectedBody(body.Get()); }
     // The body on the joint's own object.
     Rigidbody* body() const;
 

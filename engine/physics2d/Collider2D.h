@@ -2,6 +2,7 @@
 // Base of the 2D colliders. Like the 3D ones: a collider belongs to the nearest
 // Rigidbody2D on its object or above it, otherwise it is static; triggers report
 // enter, stay and exit instead of colliding; the object's x and y scale apply.
+#include "engine/assets/Reflection.h"
 #include "engine/core/Vector.h"
 #include "engine/physics2d/Physics2DTypes.h"
 #include "engine/scene/Component.h"
@@ -15,6 +16,8 @@ class World2D;
 
 class Collider2D : public Component {
 public:
+    // The fields every 2D collider shares (used by the reflected collider types).
+    static void Reflect(Reflection::TypeBuilder<Collider2D>& b);
     ~Collider2D() override;
 
     bool isTrigger() const { return isTrigger_; }
