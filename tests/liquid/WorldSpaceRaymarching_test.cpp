@@ -281,4 +281,81 @@ TEST_F(RaymarchingFrames, AnIsolatedBodyIsNeverMarchedWhileAClusterIs) {
     ExpectNoErrors();
 }
 
+// Mercury bodies fed by hand like the mercury manager feeds them: per-body sizes,
+// velocities and main rates, and the core and base surfaces.
+class MercuryVariantFrames : public RaymarchingFrames {
+protected:
+    std::vector<MetaballController*> Bodies(const std::vector<Vector3>& places, const std::vector<float>& rates,
+                                            const std::vector<Vector4>& velocities) {
+        std::string error;
+        auto shared = RenderAssets::LoadMaterial("Materials/MetaballMercury", error);
+        EXPECT_NE(shared, nullptr) << error;
+        std::vector<MetaballController*> bodies;
+        std::vector<Vector4> positions;
+        std::vector<float> sizes;
+        for (const Vector3& p : places) {
+            MetaballBodyOptions o;
+            o.localPosition = p;
+            o.initialLocalScale = 2.0f;
+            o.material = shared;
+            o.rigidbody = false;
+            MetaballController* b = BuildMetaballBody(o);
+            b->Initialize();
+            bodies.push_back(b);
+            positions.push_back(Vector4(p, 0));
+            sizes.push_back(b->MetaballSize());
+        }
+        for (MetaballController* b : bodies) {
+            Material& m = *b->CachedMaterial();
+            m.SetInt("_MetaballCount", int(bodies.size()));
+            m.SetVectorArray("_MetaballCenterPositions", positions);
+            m.SetFloat("_MetaballSize", b->MetaballSize());
+            m.SetVectorArray("_MetaballVelocities", velocities);
+            m.SetFloatArray("_MetaballSizes", sizes);
+            m.SetFloatArray("_MercuryIsMainRates", rates);
+            m.SetFloat("_MergeDistance", 0.6f);
+            // Matte surfaces show their base colours: red core, blue base.
+            m.SetColor("_MercuryCoreColor", Color(1, 0, 0, 1));
+            m.SetColor("_MercuryBaseColor", Color(0, 0, 1, 1));
+            for (const char* k : {"_MercuryCoreMetallic", "_MercuryBaseMetallic", "_MercuryCoreSmoothness",
+                                  "_MercuryBaseSmoothness", "_StudioLightIntensity"})
+                m.SetFloat(k, 0.0f);
+        }
+        return bodies;
+    }
+};
+
+TEST_F(MercuryVariantFrames, MainRatesBlendTheCoreSurfaceIntoTheBase) {
+    AddFeature();
+    camera_->backgroundColor = Color(0, 0, 0, 1);
+    Bodies({{-1.05f, 0, 0}, {1.05f, 0, 0}}, {1.0f, 0.0f}, std::vector<Vector4>(2));
+    Frame();
+    const Color32 core = PixelAt(Screen({-1.3f, 0.2f, -0.9f}));
+    const Color32 base = PixelAt(Screen({1.3f, 0.2f, -0.9f}));
+    const Color32 bridge = PixelAt(Screen({0, 0, -0.5f}));
+    EXPECT_GT(int(core.r), int(core.b) + 40) << "the main body shows the core surface";
+    EXPECT_GT(int(base.b), int(base.r) + 40) << "the attached body shows the base surface";
+    EXPECT_GT(bridge.r, 10);
+    EXPECT_GT(bridge.b, 10) << "where they merge the two surfaces blend";
+    ExpectNoErrors();
+}
+
+TEST_F(MercuryVariantFrames, FastBodiesStretchAlongTheirVelocity) {
+    AddFeature();
+    // One body at rest, one moving fast along x (alone, each is an exact ellipsoid).
+    auto bodies = Bodies({{-1.6f, 0, 0}, {1.6f, 0, 0}}, {1.0f, 1.0f}, {{0, 0, 0, 0}, {20, 0, 0, 0}});
+    Frame();
+    auto extent = [&](Vector3 c, Vector3 dir) {
+        float d = 0;
+        while (d < 2.0f && !IsBackground(PixelAt(Screen(c + dir * d)))) d += 0.02f;
+        return d;
+    };
+    const float restX = extent({-1.6f, 0, 0}, Vector3::right), restY = extent({-1.6f, 0, 0}, Vector3::up);
+    const float fastX = extent({1.6f, 0, 0}, Vector3::right), fastY = extent({1.6f, 0, 0}, Vector3::up);
+    EXPECT_NEAR(restX, restY, 0.1f);
+    EXPECT_GT(fastX, restX + 0.15f) << "longer along the velocity";
+    EXPECT_LT(fastY, restY - 0.05f) << "thinner across it (the volume is kept)";
+    ExpectNoErrors();
+}
+
 }  // namespace
