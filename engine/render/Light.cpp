@@ -11,6 +11,34 @@ ENGINE_REGISTER_COMPONENT(Light);
 ENGINE_REGISTER_ENUM(LightType, Directional, Point, Spot);
 ENGINE_REGISTER_ENUM(LightShadows, None, Hard, Soft);
 ENGINE_REGISTER_ENUM(AmbientMode, Flat, Gradient, Skybox);
+ENGINE_REGISTER_COMPONENT(RenderEnvironment);
+
+void RenderEnvironment::Reflect(Reflection::TypeBuilder<RenderEnvironment>& b) {
+    b.Field("ambientMode", &RenderEnvironment::ambientMode)
+        .Field("ambientSkyColor", &RenderEnvironment::ambientSkyColor)
+        .Field("ambientEquatorColor", &RenderEnvironment::ambientEquatorColor)
+        .Field("ambientGroundColor", &RenderEnvironment::ambientGroundColor)
+        .Field("ambientIntensity", &RenderEnvironment::ambientIntensity)
+        .Field("skyTopColor", &RenderEnvironment::skyTopColor)
+        .Field("skyHorizonColor", &RenderEnvironment::skyHorizonColor)
+        .Field("skyBottomColor", &RenderEnvironment::skyBottomColor)
+        .Field("reflectionIntensity", &RenderEnvironment::reflectionIntensity)
+        .Field("sun", &RenderEnvironment::sun);
+}
+
+void RenderEnvironment::Apply() {
+    RenderSettings::ambientMode = ambientMode;
+    RenderSettings::ambientSkyColor = ambientSkyColor;
+    RenderSettings::ambientEquatorColor = ambientEquatorColor;
+    RenderSettings::ambientGroundColor = ambientGroundColor;
+    RenderSettings::ambientIntensity = ambientIntensity;
+    RenderSettings::skyTopColor = skyTopColor;
+    RenderSettings::skyHorizonColor = skyHorizonColor;
+    RenderSettings::skyBottomColor = skyBottomColor;
+    RenderSettings::reflectionIntensity = reflectionIntensity;
+    if (sun) RenderSettings::sun = sun;
+    RenderSettings::UpdateEnvironment();
+}
 
 void Light::Reflect(Reflection::TypeBuilder<Light>& b) {
     b.Field("type", &Light::type)

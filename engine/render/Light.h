@@ -64,4 +64,25 @@ public:
     static void Reset();
 };
 
+// Puts a scene's lighting settings into RenderSettings when it wakes (and on
+// Apply), then refreshes the environment: scenes set their sky and ambient light
+// with one of these.
+class RenderEnvironment : public Behaviour {
+    ENGINE_REFLECTED(RenderEnvironment)
+public:
+    AmbientMode ambientMode = AmbientMode::Gradient;
+    Color ambientSkyColor{0.54f, 0.60f, 0.70f, 1};
+    Color ambientEquatorColor{0.45f, 0.45f, 0.45f, 1};
+    Color ambientGroundColor{0.24f, 0.22f, 0.20f, 1};
+    float ambientIntensity = 1.0f;
+    Color skyTopColor{0.32f, 0.50f, 0.78f, 1};
+    Color skyHorizonColor{0.78f, 0.84f, 0.90f, 1};
+    Color skyBottomColor{0.30f, 0.29f, 0.28f, 1};
+    float reflectionIntensity = 1.0f;
+    Ref<Light> sun;
+
+    void Apply();
+    void Awake() override { Apply(); }
+};
+
 }  // namespace Engine

@@ -71,6 +71,25 @@ TEST_F(LightingTest, MetallicSurfacesReflectTheEnvironmentAfterARefresh) {
     EXPECT_LT(blue.g, 40);
 }
 
+TEST_F(LightingTest, AnEnvironmentComponentSetsTheScenesLightingWhenItWakes) {
+    cam_ = MakeCamera({0, 0, -6}, {0, 0, 0});
+    auto chrome = LitMaterial(Color::white);
+    chrome->SetFloat("_Metallic", 1);
+    chrome->SetFloat("_Smoothness", 1);
+    MakeObject("Sphere", chrome, {0, 0, 0}, Vector3::one * 3);
+    GameObject* go = GameObject::Create("Environment");
+    go->SetActive(false);
+    auto* env = go->AddComponent<RenderEnvironment>();
+    env->ambientIntensity = 0;
+    env->skyTopColor = env->skyBottomColor = Color::black;
+    env->skyHorizonColor = Color(0, 0, 1, 1);
+    go->SetActive(true);  // wakes: applies and refreshes
+    EXPECT_EQ(RenderSettings::skyHorizonColor, Color(0, 0, 1, 1));
+    const Color32 p = SpherePixel({0, 0, -1.5f});
+    EXPECT_GT(p.b, 180);
+    EXPECT_LT(p.r, 40);
+}
+
 TEST_F(LightingTest, MainLightIsTheSunOrTheBrightestDirectional) {
     Light* dim = MakeSun({10, 0, 0}, 0.5f);
     Light* bright = MakeSun({20, 0, 0}, 2.0f);
