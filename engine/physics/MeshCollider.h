@@ -16,6 +16,14 @@ public:
     // Vertices and triangle indices (three per triangle). Indices out of range are
     // dropped with a warning.
     void SetMesh(std::vector<Vector3> vertices, std::vector<int> indices);
+    // Takes the vertices and every sub-mesh's triangles of a mesh: the render layer's
+    // Mesh, or anything with vertices() and triangles().
+    template <class MeshT>
+    void SetMeshFrom(const MeshT& mesh) {
+        const auto& v = mesh.vertices();
+        const auto t = mesh.triangles();
+        SetMesh(std::vector<Vector3>(v.begin(), v.end()), std::vector<int>(t.begin(), t.end()));
+    }
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<int>& indices() const { return indices_; }
 

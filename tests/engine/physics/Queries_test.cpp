@@ -1,6 +1,7 @@
 // Ray casts and overlap queries: closest and all hits, distance, layers, triggers,
 // compound children, and shapes of every kind.
 #include "PhysicsTestContext.h"
+#include "engine/render/Mesh.h"
 
 namespace PhysicsTest {
 namespace {
@@ -121,6 +122,28 @@ TEST_F(QueryTest, ShapesOfEveryKindAreHit) {
     EXPECT_TRUE(near->Raycast(Ray(Vector3(5, 5, 0), Vector3::down), hit, 10));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-4);
     EXPECT_FALSE(near->Raycast(Ray(Vector3(15, 5, 0), Vector3::down), hit, 10));
+}
+
+TEST_F(QueryTest, MeshColliderTakesARenderMesh) {
+    Mesh quad;
+    quad.SetVertices({{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}});
+    quad.SetTriangles({0, 2, 1, 0, 3, 2});
+    GameObject* floor = Create("floor", Vector3(0, -5, 0), Kind::Static);
+    floor->AddComponent<MeshCollider>()->SetMeshFrom(quad);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(1.5f, 0, 1.5f), Vector3::down, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name(), "floor");
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3);
+    // A dynamic body uses the convex hull of its vertices: a slab 0.5 thick lands on
+    // the floor.
+    Mesh slabMesh;
+    slabMesh.SetVertices({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {-1, 0.5f, -1}, {1, 0.5f, -1},
+                          {1, 0.5f, 1}, {-1, 0.5f, 1}});
+    slabMesh.SetTriangles({0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6});
+    GameObject* slab = Create("slab", Vector3(0, -4, 0), Kind::Dynamic);
+    slab->AddComponent<MeshCollider>()->SetMeshFrom(slabMesh);
+    Simulate(100);
+    EXPECT_NEAR(slab->transform()->position().y, -5.0f, 0.05f);
 }
 
 TEST_F(QueryTest, OverlapSphereAndBounds) {
