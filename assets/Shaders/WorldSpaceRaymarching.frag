@@ -268,12 +268,8 @@ void main() {
     vec3 ro = v_WorldPos - rd * (2.0 * v_Radii.y + 1.0);
     if (v_Own < 0) discard;
     Body o = Raymarch_Body(v_Own);
-    vec3 oc = Raymarch_Unstretch(o, ro - o.c);
-    vec3 dr = Raymarch_Unstretch(o, rd);
-    float qa = dot(dr, dr), qb = dot(oc, dr), qc = dot(oc, oc) - o.r * o.r;
-    float disc = qb * qb - qa * qc;
-    if (disc < 0.0) discard;
-    float t = (-qb - sqrt(disc)) / qa;
+    float t = Raymarch_RayEllipsoid(o, ro, rd);
+    if (t < 0.0) discard;
     o_Color = vec4(0.0);
     gl_FragDepth = max(Engine_DepthOf(ro + rd * t), gl_FragCoord.z);
 }
@@ -340,14 +336,12 @@ void main() {
 #ifndef RAYMARCH_REFERENCE
     if (g_Count == 1) {
         // A body alone on this segment: its ellipsoid, solved exactly.
+        // (The segment's sphere holds the ellipsoid with room to spare, so the
+        // entry lies inside the segment whatever the rounding.)
         Body o = g_Bodies[0];
-        vec3 oc = Raymarch_Unstretch(o, ro - o.c);
-        vec3 dr = Raymarch_Unstretch(o, rd);
-        float qa = dot(dr, dr), qb = dot(oc, dr), qc = dot(oc, oc) - o.r * o.r;
-        float disc = qb * qb - qa * qc;
-        if (disc >= 0.0) {
-            float th = (-qb - sqrt(disc)) / qa;
-            if (th >= segment.x - 1e-4 && th <= segment.y) {
+        float th = Raymarch_RayEllipsoid(o, ro, rd);
+        if (th >= 0.0) {
+            if (th <= segment.y) {
                 hit = true;
                 analytic = true;
                 t = max(th, segment.x);

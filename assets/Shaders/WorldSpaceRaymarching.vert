@@ -64,7 +64,9 @@ void main() {
             break;
         }
     }
-    float liquid = self.C <= 0.0 ? 0.0 : (isolated ? self.r * self.b : self.C);
+    // (An isolated body's sphere is a hair larger than its ellipsoid, so the exact
+    // entry never falls outside the segment by rounding.)
+    float liquid = self.C <= 0.0 ? 0.0 : (isolated ? self.r * self.b * 1.01 + 1e-3 : self.C);
 
     float shadowSize = _MetaballShadowSize > 0.0 ? _MetaballShadowSize : max(_MetaballSize, 0.0) * _ShadowSizeRatio;
 #if defined(ENGINE_HAS_CAMERA_DEPTH_TEXTURE) && !defined(RAYMARCH_SHADOW_CASTER)

@@ -103,11 +103,27 @@ float Raymarch_BodyDistance(Body o, vec3 p) {
 }
 
 // Ray against sphere: (entry, exit) distances, entry > exit when it misses.
+// The distance of the centre from the ray is taken from the closest point, so
+// that a camera far from a small sphere loses no precision to cancellation.
 vec2 Raymarch_RaySphere(vec3 ro, vec3 rd, vec3 c, float R) {
     vec3 oc = ro - c;
     float b = dot(oc, rd);
-    float h = b * b - (dot(oc, oc) - R * R);
+    vec3 w = oc - b * rd;
+    float h = R * R - dot(w, w);
     if (h < 0.0 || R <= 0.0) return vec2(1e20, -1e20);
     h = sqrt(h);
     return vec2(-b - h, -b + h);
+}
+
+// First entry of a ray into a body's ellipsoid (-1 when it misses), solved in
+// the space where the ellipsoid is a sphere, in the same well-conditioned form.
+float Raymarch_RayEllipsoid(Body o, vec3 ro, vec3 rd) {
+    vec3 oc = Raymarch_Unstretch(o, ro - o.c);
+    vec3 dr = Raymarch_Unstretch(o, rd);
+    float qa = dot(dr, dr);
+    float qb = dot(oc, dr) / qa;
+    vec3 w = oc - qb * dr;
+    float h = o.r * o.r - dot(w, w);
+    if (h < 0.0) return -1.0;
+    return -qb - sqrt(h / qa);
 }

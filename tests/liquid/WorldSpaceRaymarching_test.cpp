@@ -281,6 +281,29 @@ TEST_F(RaymarchingFrames, AnIsolatedBodyIsNeverMarchedWhileAClusterIs) {
     ExpectNoErrors();
 }
 
+TEST_F(RaymarchingFrames, AFarBodyHasNoHoles) {
+    AddFeature();
+    // Far from the camera the exact solve must not lose pixels to rounding.
+    camera_->transform()->SetPosition({0, 0, -40});
+    camera_->fieldOfView = 8;
+    const Vector3 c{0.3f, 0.2f, 0};
+    Manager({c}, 2.0f);
+    LiquidFrame();
+    const Vector3 centre = Screen(c);
+    const float radius = (Screen(c + Vector3(1, 0, 0)) - centre).Magnitude();
+    ASSERT_GT(radius, 20.0f);
+    int holes = 0, inside = 0;
+    for (int y = int(centre.y - radius); y <= int(centre.y + radius); ++y)
+        for (int x = int(centre.x - radius); x <= int(centre.x + radius); ++x) {
+            const float dx = x + 0.5f - centre.x, dy = y + 0.5f - centre.y;
+            if (dx * dx + dy * dy > 0.9f * 0.9f * radius * radius) continue;
+            ++inside;
+            if (IsBackground(Pixel(x, y))) ++holes;
+        }
+    EXPECT_GT(inside, 1000);
+    EXPECT_EQ(holes, 0);
+}
+
 // Mercury bodies fed by hand like the mercury manager feeds them: per-body sizes,
 // velocities and main rates, and the core and base surfaces.
 class MercuryVariantFrames : public RaymarchingFrames {
