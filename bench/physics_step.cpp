@@ -26,6 +26,11 @@ using namespace Engine;
 
 constexpr int kSpheres = 16;
 constexpr int kSteps = 10000;
+// Steps are timed in chunks; each chunk keeps its best time over the runs, so that
+// a stall of the machine in one run does not count (the runs are identical).
+constexpr int kChunk = 250;
+constexpr int kChunks = kSteps / kChunk;
+using Chunks = std::vector<double>;
 constexpr float kDt = 0.02f;
 constexpr float kRadius = 0.2f;
 constexpr float kBoundsRadius = 0.3f;
@@ -50,7 +55,7 @@ double Now() {
 }
 
 // ---- through the engine layer ----
-double RunLayer() {
+Chunks RunLayer() {
     Scene scene("bench");
     Scene::SetActive(&scene);
     GameObject* anchor = scene.CreateGameObject("stage");
@@ -87,16 +92,20 @@ double RunLayer() {
         previous = body;
     }
     Physics::Simulate(kDt);  // builds the world
-    const double start = Now();
-    for (int s = 0; s < kSteps; ++s) {
-        stage->MoveRotation(Quaternion::Slerp(stage->rotation(), Quaternion::Euler(0, 0, -Tilt(s)), 0.1f));
-        Physics::Simulate(kDt);
+    Chunks chunks(kChunks);
+    for (int c = 0; c < kChunks; ++c) {
+        const double start = Now();
+        for (int s = c * kChunk; s < (c + 1) * kChunk; ++s) {
+            stage->MoveRotation(Quaternion::Slerp(stage->rotation(), Quaternion::Euler(0, 0, -Tilt(s)), 0.1f));
+            Physics::Simulate(kDt);
+        }
+        chunks[size_t(c)] = Now() - start;
     }
-    return (Now() - start) / kSteps;
+    return chunks;
 }
 
 // ---- a bare Bullet world built directly ----
-double RunBare() {
+Chunks RunBare() {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -189,14 +198,17 @@ double RunBare() {
     };
     step(-1);
     long long sum = 0;
-    const double start = Now();
-    for (int s = 0; s < kSteps; ++s) sum += step(s);
-    const double mean = (Now() - start) / kSteps;
+    Chunks chunks(kChunks);
+    for (int c = 0; c < kChunks; ++c) {
+        const double start = Now();
+        for (int s = c * kChunk; s < (c + 1) * kChunk; ++s) sum += step(s);
+        chunks[size_t(c)] = Now() - start;
+    }
     for (auto& t : triggers) world.removeCollisionObject(t.get());
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeRigidBody(&stage);
     if (sum < 0) std::printf("%lld\n", sum);
-    return mean;
+    return chunks;
 }
 
 }  // namespace
@@ -205,21 +217,30 @@ int main(int argc, char** argv) {
     Log::SetStderrEnabled(false);
     // "layer" or "bare" runs one side only (for profiling).
     const std::string only = argc > 1 ? argv[1] : "";
+    auto mean = [](const Chunks& c) {
+        double sum = 0;
+        for (double t : c) sum += t;
+        return sum / kSteps;
+    };
     if (only == "layer" || only == "bare") {
-        const double t = only == "layer" ? RunLayer() : RunBare();
+        const double t = mean(only == "layer" ? RunLayer() : RunBare());
         std::printf("%s: %.2f us per step\n", only.c_str(), t * 1e6);
         return 0;
     }
-    // Alternate the two and keep the best of three runs of each, so that a stray
-    // hiccup of the machine does not decide the ratio.
-    double layer = 1e9, bare = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        bare = std::min(bare, RunBare());
-        layer = std::min(layer, RunLayer());
+    // Five runs of each, alternating.
+    Chunks layerBest(kChunks, 1e9), bareBest(kChunks, 1e9);
+    for (int round = 0; round < 5; ++round) {
+        const Chunks b = RunBare();
+        const Chunks l = RunLayer();
+        for (int c = 0; c < kChunks; ++c) {
+            bareBest[size_t(c)] = std::min(bareBest[size_t(c)], b[size_t(c)]);
+            layerBest[size_t(c)] = std::min(layerBest[size_t(c)], l[size_t(c)]);
+        }
     }
+    const double layer = mean(layerBest), bare = mean(bareBest);
     std::printf("physics step, %d spheres with trigger bounds and springs on a tilting stage, %d steps\n", kSpheres,
                 kSteps);
-    std::printf("(CPU time of the stepping thread, best of three runs each)\n");
+    std::printf("(CPU time of the stepping thread; each 250-step chunk at its best of five runs)\n");
     std::printf("bare Bullet world:  %8.2f us per step\n", bare * 1e6);
     std::printf("engine layer:       %8.2f us per step\n", layer * 1e6);
     std::printf("ratio layer / bare: %8.3f (target <= 1.15)\n", layer / bare);

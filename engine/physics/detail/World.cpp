@@ -1276,72 +1276,75 @@ void World::CollectContacts() {
     std::sort(entries.begin(), entries.end(), [](const TouchEntry& x, const TouchEntry& y) {
         return x.ids != y.ids ? x.ids < y.ids : x.order < y.order;
     });
+    // Walk this step's touching pairs and last step's together (both in key order):
+    // a pair in both stays (its state moves over), one only now enters, one only
+    // before exits.
     std::vector<PairState>& current = scratchPairs_;
     current.clear();
-    for (size_t i = 0; i < entries.size();) {
-        const TouchEntry& head = entries[i];
-        PairState s;
-        s.key = head.key;
-        s.ca = head.a->ref;
-        s.cb = head.b->ref;
-        if (head.a->body) s.ba = head.a->body->ref;
-        if (head.b->body) s.bb = head.b->body->ref;
-        // The contact record is built only when someone can receive it.
-        const bool detail = !s.key.trigger && (Listens(head.a, true) || Listens(head.b, true));
-        btVector3 impulse(0, 0, 0);
-        Vector3 relVel;
-        size_t points = 0;
-        for (; i < entries.size() && entries[i].key == s.key; ++i) {
-            if (!detail) continue;
-            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(entries[i].manifold);
-            const BodyRec* ba = head.a->trigger ? nullptr : head.a->body;
-            const BodyRec* bb = head.b->trigger ? nullptr : head.b->body;
-            for (int k = 0; k < m->getNumContacts(); ++k) {
-                const btManifoldPoint& pt = m->getContactPoint(k);
-                // Bullet's normal points from body 1 towards body 0.
-                const btVector3 normal = entries[i].flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-                const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-                ContactPoint cp;
-                cp.point = FromBt(mid);
-                cp.normal = FromBt(normal);
-                cp.separation = pt.getDistance();
-                s.contacts.push_back(cp);
-                impulse += normal * pt.getAppliedImpulse();
-                relVel += PointVelocity(ba, mid, true) - PointVelocity(bb, mid, true);
-                ++points;
-            }
-        }
-        s.impulse = FromBt(impulse);
-        if (points) s.relativeVelocity = relVel / float(points);
-        current.push_back(std::move(s));
-    }
-
-    // Compare with the pairs of the last step.
-    static std::vector<const PairState*> exits, enters, stays;
+    static std::vector<size_t> exits, enters, stays;  // indices: exits into pairs_, the rest into current
     exits.clear();
     enters.clear();
     stays.clear();
-    size_t a = 0, b = 0;
-    while (a < pairs_.size() || b < current.size()) {
-        if (b == current.size() || (a < pairs_.size() && pairs_[a].key < current[b].key)) exits.push_back(&pairs_[a++]);
-        else if (a == pairs_.size() || current[b].key < pairs_[a].key) enters.push_back(&current[b++]);
-        else {
-            // The relative velocity of an exit is the last one seen while touching.
-            stays.push_back(&current[b]);
-            ++a;
-            ++b;
+    size_t prev = 0;
+    for (size_t i = 0; i < entries.size();) {
+        const TouchEntry& head = entries[i];
+        const PairKey key = head.key;
+        size_t end = i;
+        while (end < entries.size() && entries[end].key == key) ++end;
+        while (prev < pairs_.size() && pairs_[prev].key < key) exits.push_back(prev++);
+        const bool stay = prev < pairs_.size() && pairs_[prev].key == key;
+        if (stay) {
+            current.push_back(std::move(pairs_[prev++]));
+            stays.push_back(current.size() - 1);
+        } else {
+            PairState s;
+            s.key = key;
+            s.ra = head.a;
+            s.rb = head.b;
+            s.ca = head.a->ref;
+            s.cb = head.b->ref;
+            if (head.a->body) s.ba = head.a->body->ref;
+            if (head.b->body) s.bb = head.b->body->ref;
+            current.push_back(std::move(s));
+            enters.push_back(current.size() - 1);
         }
+        PairState& s = current.back();
+        // The contact record is built only when someone can receive it.
+        if (!key.trigger && (Listens(head.a, true) || Listens(head.b, true))) {
+            s.contacts.clear();
+            btVector3 impulse(0, 0, 0);
+            Vector3 relVel;
+            const BodyRec* ba = head.a->trigger ? nullptr : head.a->body;
+            const BodyRec* bb = head.b->trigger ? nullptr : head.b->body;
+            for (size_t e = i; e < end; ++e) {
+                btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(entries[e].manifold);
+                for (int k = 0; k < m->getNumContacts(); ++k) {
+                    const btManifoldPoint& pt = m->getContactPoint(k);
+                    // Bullet's normal points from body 1 towards body 0.
+                    const btVector3 normal = entries[e].flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                    const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+                    ContactPoint cp;
+                    cp.point = FromBt(mid);
+                    cp.normal = FromBt(normal);
+                    cp.separation = pt.getDistance();
+                    s.contacts.push_back(cp);
+                    impulse += normal * pt.getAppliedImpulse();
+                    relVel += PointVelocity(ba, mid, true) - PointVelocity(bb, mid, true);
+                }
+            }
+            s.impulse = FromBt(impulse);
+            // The relative velocity of an exit is the last one seen while touching.
+            if (!s.contacts.empty()) s.relativeVelocity = relVel / float(s.contacts.size());
+        }
+        i = end;
     }
+    while (prev < pairs_.size()) exits.push_back(prev++);
+
     // Reports go only where a behaviour can receive them (checked once per object
     // and step: most colliders in a scene have no behaviour of their own).
-    auto listens = [&](const PairState& s, int side) {
-        Collider* c = (side == 0 ? s.ca : s.cb).Get();
-        if (!c || !c->rec_) return true;  // cannot tell: let the delivery decide
-        return Listens(c->rec_, !s.key.trigger);
-    };
     auto emit = [&](const PairState& s, ReportKind kind) {
         for (int side = 0; side < 2; ++side) {
-            if (!listens(s, side)) continue;
+            if (!Listens(side == 0 ? s.ra : s.rb, !s.key.trigger)) continue;
             Report r;
             r.kind = kind;
             r.self = side == 0 ? s.ca : s.cb;
@@ -1360,16 +1363,16 @@ void World::CollectContacts() {
             reports_.push_back(std::move(r));
         }
     };
-    for (auto* s : exits)
-        if (s->key.trigger) emit(*s, ReportKind::TriggerExit);
-    for (auto* s : enters)
-        if (s->key.trigger) emit(*s, ReportKind::TriggerEnter);
-    for (auto* s : stays)
-        if (s->key.trigger) emit(*s, ReportKind::TriggerStay);
-    for (auto* s : exits)
-        if (!s->key.trigger) emit(*s, ReportKind::CollisionExit);
-    for (auto* s : enters)
-        if (!s->key.trigger) emit(*s, ReportKind::CollisionEnter);
+    for (size_t k : exits)
+        if (pairs_[k].key.trigger) emit(pairs_[k], ReportKind::TriggerExit);
+    for (size_t k : enters)
+        if (current[k].key.trigger) emit(current[k], ReportKind::TriggerEnter);
+    for (size_t k : stays)
+        if (current[k].key.trigger) emit(current[k], ReportKind::TriggerStay);
+    for (size_t k : exits)
+        if (!pairs_[k].key.trigger) emit(pairs_[k], ReportKind::CollisionExit);
+    for (size_t k : enters)
+        if (!current[k].key.trigger) emit(current[k], ReportKind::CollisionEnter);
     pairs_.swap(current);
 }
 

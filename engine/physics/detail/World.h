@@ -157,6 +157,10 @@ struct PairKey {
 
 struct PairState {
     PairKey key;
+    // The two records; valid while the pair is listed (a collider leaving the
+    // simulation takes its pairs with it).
+    ColliderRec* ra = nullptr;
+    ColliderRec* rb = nullptr;
     Ref<Collider> ca, cb;
     Ref<Rigidbody> ba, bb;
     // Solid contacts (seen from a).
