@@ -106,7 +106,10 @@ TEST_P(FreshBodySizes, ScaleSizeAndShadowFollowTheBaseScale) {
 INSTANTIATE_TEST_SUITE_P(Table, FreshBodySizes,
                          ::testing::Values(SizeCase{1.1f, 1.0f, 0.4f, 1.1f, 1.1f, 0.44f},
                                            SizeCase{2.0f, 0.5f, 0.25f, 2.0f, 1.0f, 0.5f},
-                                           SizeCase{0.8f, 1.5f, 0.0f, 0.8f, 1.2f, 0.0f}));
+                                           SizeCase{0.8f, 1.5f, 0.0f, 0.8f, 1.2f, 0.0f}),
+                         [](const ::testing::TestParamInfo<SizeCase>& i) {
+                             return "scale" + std::to_string(i.index);
+                         });
 
 TEST_F(BodyFixture, RandomSizeFactorComesFromTheEngineGeneratorWithinItsRange) {
     MetaballController* fixed = Body();
@@ -217,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{true, false, Engine::RigidbodyConstraints::FreezePositionY},
                       LockCase{false, true, Engine::RigidbodyConstraints::FreezePositionZ},
                       LockCase{true, true,
-                               Engine::RigidbodyConstraints::FreezePositionY | Engine::RigidbodyConstraints::FreezePositionZ}));
+                               Engine::RigidbodyConstraints::FreezePositionY | Engine::RigidbodyConstraints::FreezePositionZ}),
+    [](const ::testing::TestParamInfo<LockCase>& i) {
+        return std::string(i.param.y ? "LockY" : "FreeY") + (i.param.z ? "LockZ" : "FreeZ");
+    });
 
 TEST_F(BodyFixture, EachBodyDrawsWithItsOwnMaterialCopy) {
     MetaballController* a = Body();
