@@ -1273,9 +1273,20 @@ void World::CollectContacts() {
         e.flip = flip;
         entries.push_back(e);
     }
-    std::sort(entries.begin(), entries.end(), [](const TouchEntry& x, const TouchEntry& y) {
-        return x.ids != y.ids ? x.ids < y.ids : x.order < y.order;
-    });
+    // Sorted through a small index (the entries themselves are large to move).
+    struct SortKey {
+        uint64_t ids;
+        uint64_t rest;  // order << 32 | entry index
+    };
+    static std::vector<SortKey> keys;
+    static std::vector<TouchEntry> sorted;
+    keys.clear();
+    for (uint32_t k = 0; k < entries.size(); ++k) keys.push_back({entries[k].ids, (uint64_t(entries[k].order) << 32) | k});
+    std::sort(keys.begin(), keys.end(),
+              [](const SortKey& x, const SortKey& y) { return x.ids != y.ids ? x.ids < y.ids : x.rest < y.rest; });
+    sorted.clear();
+    for (const SortKey& k : keys) sorted.push_back(entries[size_t(k.rest & 0xffffffffu)]);
+    entries.swap(sorted);
     // Walk this step's touching pairs and last step's together (both in key order):
     // a pair in both stays (its state moves over), one only now enters, one only
     // before exits.
