@@ -227,11 +227,17 @@ int main(int argc, char** argv) {
         std::printf("%s: %.2f us per step\n", only.c_str(), t * 1e6);
         return 0;
     }
-    // Five runs of each, alternating.
+    // Five runs of each, alternating, and each side first in turn.
     Chunks layerBest(kChunks, 1e9), bareBest(kChunks, 1e9);
     for (int round = 0; round < 5; ++round) {
-        const Chunks b = RunBare();
-        const Chunks l = RunLayer();
+        Chunks b, l;
+        if (round % 2) {
+            l = RunLayer();
+            b = RunBare();
+        } else {
+            b = RunBare();
+            l = RunLayer();
+        }
         for (int c = 0; c < kChunks; ++c) {
             bareBest[size_t(c)] = std::min(bareBest[size_t(c)], b[size_t(c)]);
             layerBest[size_t(c)] = std::min(layerBest[size_t(c)], l[size_t(c)]);

@@ -445,10 +445,12 @@ void World::QueueExitsOf(uint64_t id) {
         for (int side = 0; side < 2; ++side) {
             Report r;
             r.kind = kind;
-            r.self = side == 0 ? it->ca : it->cb;
-            r.other = side == 0 ? it->cb : it->ca;
-            r.selfBody = side == 0 ? it->ba : it->bb;
-            r.otherBody = side == 0 ? it->bb : it->ba;
+            ColliderRec* self = side == 0 ? it->ra : it->rb;
+            ColliderRec* other = side == 0 ? it->rb : it->ra;
+            r.self = self->ref;
+            r.other = other->ref;
+            if (self->body) r.selfBody = self->body->ref;
+            if (other->body) r.otherBody = other->body->ref;
             r.alsoBodyObject = !it->key.trigger;
             r.relativeVelocity = side == 0 ? it->relativeVelocity : -it->relativeVelocity;
             pendingExits_.push_back(std::move(r));
@@ -1302,26 +1304,25 @@ void World::CollectContacts() {
         const PairKey key = head.key;
         size_t end = i;
         while (end < entries.size() && entries[end].key == key) ++end;
-        while (prev < pairs_.size() && pairs_[prev].key < key) exits.push_back(prev++);
+        for (; prev < pairs_.size() && pairs_[prev].key < key; ++prev)
+            if (Listens(pairs_[prev].ra, !pairs_[prev].key.trigger) || Listens(pairs_[prev].rb, !pairs_[prev].key.trigger))
+                exits.push_back(prev);
         const bool stay = prev < pairs_.size() && pairs_[prev].key == key;
+        const bool heard = Listens(head.a, !key.trigger) || Listens(head.b, !key.trigger);
         if (stay) {
             current.push_back(std::move(pairs_[prev++]));
-            stays.push_back(current.size() - 1);
+            if (heard) stays.push_back(current.size() - 1);
         } else {
             PairState s;
             s.key = key;
             s.ra = head.a;
             s.rb = head.b;
-            s.ca = head.a->ref;
-            s.cb = head.b->ref;
-            if (head.a->body) s.ba = head.a->body->ref;
-            if (head.b->body) s.bb = head.b->body->ref;
             current.push_back(std::move(s));
-            enters.push_back(current.size() - 1);
+            if (heard) enters.push_back(current.size() - 1);
         }
         PairState& s = current.back();
         // The contact record is built only when someone can receive it.
-        if (!key.trigger && (Listens(head.a, true) || Listens(head.b, true))) {
+        if (!key.trigger && heard) {
             s.contacts.clear();
             btVector3 impulse(0, 0, 0);
             Vector3 relVel;
@@ -1349,7 +1350,9 @@ void World::CollectContacts() {
         }
         i = end;
     }
-    while (prev < pairs_.size()) exits.push_back(prev++);
+    for (; prev < pairs_.size(); ++prev)
+        if (Listens(pairs_[prev].ra, !pairs_[prev].key.trigger) || Listens(pairs_[prev].rb, !pairs_[prev].key.trigger))
+            exits.push_back(prev);
 
     // Reports go only where a behaviour can receive them (checked once per object
     // and step: most colliders in a scene have no behaviour of their own).
@@ -1358,10 +1361,12 @@ void World::CollectContacts() {
             if (!Listens(side == 0 ? s.ra : s.rb, !s.key.trigger)) continue;
             Report r;
             r.kind = kind;
-            r.self = side == 0 ? s.ca : s.cb;
-            r.other = side == 0 ? s.cb : s.ca;
-            r.selfBody = side == 0 ? s.ba : s.bb;
-            r.otherBody = side == 0 ? s.bb : s.ba;
+            ColliderRec* self = side == 0 ? s.ra : s.rb;
+            ColliderRec* other = side == 0 ? s.rb : s.ra;
+            r.self = self->ref;
+            r.other = other->ref;
+            if (self->body) r.selfBody = self->body->ref;
+            if (other->body) r.otherBody = other->body->ref;
             r.alsoBodyObject = !s.key.trigger;
             const float sign = side == 0 ? 1.0f : -1.0f;
             r.impulse = s.impulse * sign;

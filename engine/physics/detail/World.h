@@ -161,8 +161,6 @@ struct PairState {
     // simulation takes its pairs with it).
     ColliderRec* ra = nullptr;
     ColliderRec* rb = nullptr;
-    Ref<Collider> ca, cb;
-    Ref<Rigidbody> ba, bb;
     // Solid contacts (seen from a).
     std::vector<ContactPoint> contacts;
     Vector3 impulse;
