@@ -164,6 +164,9 @@ bool Application::Initialize(const AppSettings& settings, std::string& error) {
         auto s = e.factory();
         if (!s->Initialize(*this, error)) {
             error = std::string(e.name) + ": " + error;
+            // The ones already running stop again (an audio device left open complains at exit).
+            for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) (*it)->Shutdown();
+            subsystems_.clear();
             return false;
         }
         subsystems_.push_back(std::move(s));

@@ -6,7 +6,11 @@ namespace Engine::RenderGL {
 namespace {
 unsigned g_generation = 1;
 bool g_hasContext = false;
+bool g_drawingOff = false;
 }  // namespace
+
+bool DrawingOff() { return g_drawingOff; }
+void SetDrawingOff(bool off) { g_drawingOff = off; }
 
 unsigned ContextGeneration() { return g_generation; }
 bool HasContext() { return g_hasContext; }

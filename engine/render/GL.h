@@ -15,6 +15,10 @@ unsigned ContextGeneration();
 bool HasContext();
 void OnContextCreated();
 void OnContextDestroyed();
+// True while the render subsystem runs with `--render off`: GPU objects are not
+// made, and that is no error.
+bool DrawingOff();
+void SetDrawingOff(bool off);
 
 // Logs and clears pending GL errors; returns false if there was one.
 bool CheckErrors(const char* where);

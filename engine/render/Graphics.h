@@ -16,6 +16,9 @@ class RenderTexture;
 
 class Graphics {
 public:
+    // True while a render subsystem draws frames; false with `--render off` and
+    // when no render subsystem runs (drawing calls are then ignored).
+    static bool IsRenderingEnabled();
     static void ExecuteCommandBuffer(CommandBuffer& cmd);
     // Makes a render texture the target of the following draws (nullptr: the default target);
     // same as RenderTexture::SetActive.

@@ -13,6 +13,7 @@
 #include "engine/render/Device.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/GL.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Pipeline.h"
 #include "engine/render/Profiling.h"
@@ -30,6 +31,7 @@ CommandLineOption optRecord("--record", "DIR", "save frames as PNG files into DI
 CommandLineOption optEvery("--every", "N", "with --record, save every N-th frame (default 1)");
 CommandLineOption optQuality("--quality", "PATH", "quality asset to start with (render scale, MSAA, shadows)");
 CommandLineOption optProfile("--profile", "", "log the render profiling scopes every 60 frames");
+CommandLineOption optRender("--render", "on|off", "off: simulate without drawing (no cameras, no UI drawing, no capture)");
 RenderSubsystem* g_current = nullptr;
 
 }  // namespace
@@ -50,14 +52,30 @@ RenderSubsystem* RenderSubsystem::Current() { return g_current; }
 
 bool RenderSubsystem::headless() const { return device_ && device_->IsHeadless(); }
 
+bool Graphics::IsRenderingEnabled() {
+    RenderSubsystem* r = RenderSubsystem::Current();
+    return r && r->drawingEnabled();
+}
+
 bool RenderSubsystem::Initialize(Application& app, std::string& error) {
     app_ = &app;
-    if (app.platform().IsHeadless()) device_ = GraphicsDevice::CreateHeadless(error);
-    else device_ = GraphicsDevice::CreateWindowed(app.platform().NativeWindow(), error);
-    if (!device_) return false;
+    const std::string mode = CommandLine::Get("--render", "on");
+    if (mode != "on" && mode != "off") {
+        error = "--render expects on or off, not \"" + mode + "\"";
+        return false;
+    }
+    const bool drawing = mode == "on";
+    if (drawing) {
+        if (app.platform().IsHeadless()) device_ = GraphicsDevice::CreateHeadless(error);
+        else device_ = GraphicsDevice::CreateWindowed(app.platform().NativeWindow(), error);
+        if (!device_) return false;
+    }
     g_current = this;
-    glFrontFace(GL_CW);  // the engine winds front faces clockwise
-    glDisable(GL_DITHER);
+    RenderGL::SetDrawingOff(!drawing);
+    if (drawing) {
+        glFrontFace(GL_CW);  // the engine winds front faces clockwise
+        glDisable(GL_DITHER);
+    }
     renderer_ = std::make_unique<ForwardRenderer>();
     RenderCore::InvalidateStateCache();
 
@@ -76,12 +94,16 @@ bool RenderSubsystem::Initialize(Application& app, std::string& error) {
             return false;
         }
         std::error_code ec;
-        std::filesystem::create_directories(*dir, ec);
-        if (ec || !std::filesystem::is_directory(*dir)) {
-            error = "--record: cannot create the folder " + *dir;
-            return false;
+        if (!drawing) {
+            Log::Warning("[Render] --record saves no frames with --render off");
+        } else {
+            std::filesystem::create_directories(*dir, ec);
+            if (ec || !std::filesystem::is_directory(*dir)) {
+                error = "--record: cannot create the folder " + *dir;
+                return false;
+            }
+            SetRecording(*dir, every);
         }
-        SetRecording(*dir, every);
     }
     if (auto q = CommandLine::Get("--quality")) {
         std::string qe;
@@ -92,19 +114,25 @@ bool RenderSubsystem::Initialize(Application& app, std::string& error) {
         }
         ForwardRenderer::SetActiveQuality(quality);
     }
+    if (!drawing) return true;
     EnsureScreenTarget();
     return RenderGL::CheckErrors("device set-up");
 }
 
 void RenderSubsystem::Shutdown() {
-    if (!device_) return;
-    Draw2D::Release();
-    cameraTarget_.reset();
+    if (device_) {
+        Draw2D::Release();
+        cameraTarget_.reset();
+        renderer_.reset();
+        ReleaseScreenTarget();
+        RenderCore::ReleaseBuiltins();
+        device_.reset();
+    }
     renderer_.reset();
-    ReleaseScreenTarget();
-    RenderCore::ReleaseBuiltins();
-    device_.reset();
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this) {
+        g_current = nullptr;
+        RenderGL::SetDrawingOff(false);
+    }
 }
 
 void RenderSubsystem::OnSceneLoaded(Scene&) { RenderSettings::UpdateEnvironment(); }
@@ -168,7 +196,11 @@ void RenderSubsystem::ApplyEnvironment() {
 }
 
 void RenderSubsystem::Render() {
-    if (!device_) return;
+    if (!device_) {
+        // Nothing is drawn, so nothing is visible.
+        Renderer::SetCurrentFrame(static_cast<unsigned long long>(Time::frameCount()) + 1);
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     FrameProfiler::Begin("Render");
     EnsureScreenTarget();
@@ -240,7 +272,7 @@ std::vector<Color32> RenderSubsystem::ReadScreenPixels() {
 
 bool RenderSubsystem::SaveScreenshot(const std::string& file, std::string& error) {
     if (!device_) {
-        error = file + ": no graphics device";
+        error = file + (g_current == this ? ": nothing is drawn (--render off)" : ": no graphics device");
         return false;
     }
     const auto px = ReadScreenPixels();
@@ -255,7 +287,15 @@ bool RenderSubsystem::SaveScreenshot(const std::string& file, std::string& error
 void RenderSubsystem::CaptureScreenshot(const std::string& file) { pendingShots_.push_back(file); }
 
 void RenderSubsystem::EndFrame() {
-    if (!device_) return;
+    if (!device_) {
+        ++frameIndex_;
+        if (!pendingShots_.empty() && !warnedNoCapture_) {
+            Log::Warning("[Render] screenshots save nothing with --render off");
+            warnedNoCapture_ = true;
+        }
+        pendingShots_.clear();
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     Draw2D::EndFrame();
     ++frameIndex_;

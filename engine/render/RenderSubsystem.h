@@ -8,6 +8,12 @@
 // target texture draw into it instead); the target is then resolved and copied
 // to the screen (linear to sRGB). The UI draws onto the screen afterwards
 // (Draw2D), then EndFrame saves and presents.
+//
+// `--render off` runs without drawing: no GL context is made, Render and EndFrame
+// draw, present and save nothing (Draw2D stays inactive, so the UI lays out and
+// takes pointer events but draws nothing), while cameras, renderers, materials,
+// meshes and textures are made and queried as usual (GPU uploads wait for a
+// device that never comes). Graphics::IsRenderingEnabled() tells.
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +41,8 @@ public:
     void EndFrame() override;
 
     bool headless() const;
+    // False with `--render off` (no graphics device, nothing is drawn).
+    bool drawingEnabled() const { return device_ != nullptr; }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
     // Size and samples of the camera target used by the last frame.
@@ -76,6 +84,7 @@ private:
     std::vector<std::string> pendingShots_;
     double renderMs_ = 0;
     bool finish_ = false;
+    bool warnedNoCapture_ = false;
 };
 
 // The screen: size in pixels and density in dots per inch.

@@ -289,7 +289,7 @@ void RenderTexture::Release() {
 bool RenderTexture::Create() {
     if (IsCreated()) return true;
     if (!RenderGL::HasContext()) {
-        Log::Error("[RenderTexture] " + name_ + ": no graphics device to create it on");
+        if (!RenderGL::DrawingOff()) Log::Error("[RenderTexture] " + name_ + ": no graphics device to create it on");
         return false;
     }
     created_ = false;

@@ -74,4 +74,27 @@ TEST_F(MercuryRunTest, NoUsableEglIsAClearError) {
     EXPECT_NE(r.output.find("headless rendering"), std::string::npos) << r.output;
 }
 
+// --render: off runs the scene without drawing or saving; other values are bad arguments.
+TEST_F(MercuryRunTest, RenderOffAndBadRenderValues) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--render off --frames 3 --record '" + dir_ + "'", 0, "--record saves no frames with --render off"},
+        {"--render maybe --frames 1", 2, "mercury: RenderSubsystem: --render expects on or off, not \"maybe\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = RunMercury("", "--headless --scene RenderCheck " + c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir_)) << "no frames, no folder";
+        if (c.status == 2) {
+            EXPECT_EQ(r.output, c.says) << "a single line";
+        }
+    }
+}
+
 }  // namespace
