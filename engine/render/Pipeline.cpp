@@ -45,7 +45,7 @@ std::map<std::string, RendererFeatureFactory>& FeatureRegistry() {
     return r;
 }
 ForwardRenderer* g_renderer = nullptr;
-std::shared_ptr<QualityAsset> g_quality;
+std::shared_ptr<QualityAsset> g_quality, g_defaultQuality;
 
 // The shadow map of the main light (one, reused by every camera).
 struct ShadowMap {
@@ -188,9 +188,12 @@ ForwardRenderer* ForwardRenderer::Current() { return g_renderer; }
 
 void ForwardRenderer::SetActiveQuality(std::shared_ptr<QualityAsset> quality) { g_quality = std::move(quality); }
 
+void ForwardRenderer::SetDefaultQuality(std::shared_ptr<QualityAsset> quality) { g_defaultQuality = std::move(quality); }
+
 std::shared_ptr<QualityAsset> ForwardRenderer::ActiveQuality() {
-    if (!g_quality) g_quality = std::make_shared<QualityAsset>();
-    return g_quality;
+    if (g_quality) return g_quality;
+    if (!g_defaultQuality) g_defaultQuality = std::make_shared<QualityAsset>();
+    return g_defaultQuality;
 }
 
 void ForwardRenderer::AddFeature(std::unique_ptr<RendererFeature> feature) {

@@ -216,8 +216,14 @@ public:
     // The renderer of the running application (nullptr without a graphics device).
     static ForwardRenderer* Current();
 
+    // nullptr goes back to the default quality.
     static void SetActiveQuality(std::shared_ptr<QualityAsset> quality);
+    // The quality set with SetActiveQuality, else the default one.
     static std::shared_ptr<QualityAsset> ActiveQuality();
+    // The quality used while none is set. The render subsystem makes one when it
+    // starts: its pipeline is the asset "Settings/Pipeline" when that file exists
+    // under the asset root (none otherwise). Without one, a bare quality is made.
+    static void SetDefaultQuality(std::shared_ptr<QualityAsset> quality);
 
     // Features made from the active quality's pipeline asset, plus those added in code.
     void AddFeature(std::unique_ptr<RendererFeature> feature);

@@ -34,6 +34,17 @@ CommandLineOption optProfile("--profile", "", "log the render profiling scopes e
 CommandLineOption optRender("--render", "on|off", "off: simulate without drawing (no cameras, no UI drawing, no capture)");
 RenderSubsystem* g_current = nullptr;
 
+// The quality used while the game sets none: the project's pipeline asset when it has one.
+std::shared_ptr<QualityAsset> MakeDefaultQuality() {
+    auto quality = std::make_shared<QualityAsset>();
+    const std::string path = "Settings/Pipeline";
+    if (!std::filesystem::is_regular_file(std::filesystem::path(Assets::Root()) / (path + ".json"))) return quality;
+    std::string error;
+    quality->_pipeline = Assets::TryLoad<PipelineAsset>(path, error);
+    if (!quality->_pipeline) Log::Error("[Render] default pipeline: " + error);
+    return quality;
+}
+
 }  // namespace
 
 namespace Draw2D {
@@ -78,6 +89,8 @@ bool RenderSubsystem::Initialize(Application& app, std::string& error) {
     }
     renderer_ = std::make_unique<ForwardRenderer>();
     RenderCore::InvalidateStateCache();
+    defaultQuality_ = MakeDefaultQuality();
+    ForwardRenderer::SetDefaultQuality(defaultQuality_);
 
     std::string optError;
     if (auto dir = CommandLine::Get("--record")) {
@@ -129,6 +142,10 @@ void RenderSubsystem::Shutdown() {
         device_.reset();
     }
     renderer_.reset();
+    if (defaultQuality_) {
+        ForwardRenderer::SetDefaultQuality(nullptr);  // the next start reads its own asset root
+        defaultQuality_.reset();
+    }
     if (g_current == this) {
         g_current = nullptr;
         RenderGL::SetDrawingOff(false);

@@ -85,6 +85,7 @@ private:
     double renderMs_ = 0;
     bool finish_ = false;
     bool warnedNoCapture_ = false;
+    std::shared_ptr<class QualityAsset> defaultQuality_;
 };
 
 // The screen: size in pixels and density in dots per inch.

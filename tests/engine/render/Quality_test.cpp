@@ -1,5 +1,8 @@
 // Quality assets: the render scale sizes the camera target and MSAA multisamples
-// it; both show in the frame's edges.
+// it; both show in the frame's edges. Without a quality of its own a run uses the
+// asset root's "Settings/Pipeline" when it has one.
+#include <fstream>
+
 #include "tests/engine/render/RenderTestUtil.h"
 
 namespace Engine::RenderTest {
@@ -69,6 +72,82 @@ TEST_F(QualityTest, ShadowResolutionZeroTurnsShadowsOff) {
     q->SetMainLightShadowmapResolution(0);
     Frame();
     EXPECT_NEAR(PixelAt(shadowed).r, lit, 6) << "no shadow map, no shadow";
+}
+
+
+int g_probeRuns = 0;
+class DefaultPipelineProbePass : public RenderPass {
+public:
+    void Execute(RenderContext&, RenderingData&) override { ++g_probeRuns; }
+};
+class DefaultPipelineProbe : public RendererFeature {
+public:
+    void Create() override { pass_ = std::make_unique<DefaultPipelineProbePass>(); }
+    void AddRenderPasses(ForwardRenderer& r, RenderingData&) override { r.EnqueuePass(pass_.get()); }
+
+private:
+    std::unique_ptr<DefaultPipelineProbePass> pass_;
+};
+ENGINE_RENDERER_FEATURE(DefaultPipelineProbe);
+
+TEST(DefaultPipelineTest, RunsWithoutAQualityUseTheAssetRootsPipeline) {
+    struct Case {
+        const char* name;
+        const char* pipelineFile;  // nullptr: no Settings/Pipeline.json
+        bool ownQuality;           // a quality set before the start
+        bool probeRuns;
+        const char* error;         // expected in the log, or nullptr for none
+    };
+    const Case cases[] = {
+        {"the root's pipeline", R"({"type": "PipelineAsset", "fields": {"_rendererFeatures": ["DefaultPipelineProbe"]}})",
+         false, true, nullptr},
+        {"no pipeline file", nullptr, false, false, nullptr},
+        {"a quality of its own", R"({"type": "PipelineAsset", "fields": {"_rendererFeatures": ["DefaultPipelineProbe"]}})",
+         true, false, nullptr},
+        {"a malformed file", R"({"type": "PipelineAsset", "fields": {"_rendererFeatures": 7}})", false, false,
+         "Pipeline.json"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A root of its own per case: loaded assets stay cached per root and path.
+        const std::string root = UniqueTempDir("defaultpipeline" + std::to_string(index++));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root + "/Settings");
+        if (c.pipelineFile) std::ofstream(root + "/Settings/Pipeline.json") << c.pipelineFile;
+        auto own = std::make_shared<QualityAsset>();
+        if (c.ownQuality) ForwardRenderer::SetActiveQuality(own);
+        ScopedMemoryLog log;
+        {
+            Application app;
+            AppSettings s;
+            s.headless = true;
+            s.width = s.height = 32;
+            s.subsystems = {"RenderSubsystem"};
+            s.assetsDir = root;
+            std::string error;
+            ASSERT_TRUE(app.Initialize(s, error)) << error;
+            app.ResetScene();
+            GameObject::Create("Camera")->AddComponent<Camera>();
+            g_probeRuns = 0;
+            app.RunFrame();
+            EXPECT_EQ(g_probeRuns > 0, c.probeRuns);
+            if (c.ownQuality) {
+                EXPECT_EQ(ForwardRenderer::ActiveQuality(), own);
+            }
+            const auto errors = log->Messages(LogLevel::Error);
+            if (c.error) {
+                ASSERT_FALSE(errors.empty());
+                EXPECT_NE(errors.front().find(c.error), std::string::npos) << errors.front();
+            } else {
+                EXPECT_TRUE(errors.empty()) << errors.front();
+            }
+            app.Shutdown();
+        }
+        ForwardRenderer::SetActiveQuality(nullptr);
+        EXPECT_EQ(ForwardRenderer::ActiveQuality()->_pipeline, nullptr) << "the default goes with the run";
+        std::filesystem::remove_all(root);
+    }
 }
 
 }  // namespace
