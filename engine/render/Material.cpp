@@ -83,66 +83,66 @@ void PropertySheet::Remove(int id) {
 
 // ---- PropertyAccess ----
 
-void PropertyAccess::SetFloatArray(const std::string& name, const std::vector<float>& values) {
+void PropertyAccess::SetFloatArray(std::string_view name, const std::vector<float>& values) {
     const int id = Shader::PropertyToID(name);
     sheet_.SetFloatArray(id, values.data(), values.size(), Capacity(id));
 }
 
-void PropertyAccess::SetVectorArray(const std::string& name, const std::vector<Vector4>& values) {
+void PropertyAccess::SetVectorArray(std::string_view name, const std::vector<Vector4>& values) {
     const int id = Shader::PropertyToID(name);
     sheet_.SetVectorArray(id, values.data(), values.size(), Capacity(id));
 }
 
-const MaterialValue* PropertyAccess::Lookup(const std::string& name) const {
+const MaterialValue* PropertyAccess::Lookup(std::string_view name) const {
     const int id = Shader::PropertyToID(name);
     if (const MaterialValue* v = sheet_.Find(id)) return v;
     return Default(id);
 }
 
-int PropertyAccess::GetInt(const std::string& name) const {
+int PropertyAccess::GetInt(std::string_view name) const {
     const MaterialValue* v = Lookup(name);
     if (!v) return 0;
     return v->type == ShaderPropertyType::Float ? int(v->f) : v->i;
 }
 
-float PropertyAccess::GetFloat(const std::string& name) const {
+float PropertyAccess::GetFloat(std::string_view name) const {
     const MaterialValue* v = Lookup(name);
     if (!v) return 0;
     return v->type == ShaderPropertyType::Int ? float(v->i) : v->f;
 }
 
-Color PropertyAccess::GetColor(const std::string& name) const {
+Color PropertyAccess::GetColor(std::string_view name) const {
     const MaterialValue* v = Lookup(name);
     if (!v) return Color(0, 0, 0, 0);
     return Color::FromVector4(v->v).gamma();
 }
 
-Vector4 PropertyAccess::GetVector(const std::string& name) const {
+Vector4 PropertyAccess::GetVector(std::string_view name) const {
     const MaterialValue* v = Lookup(name);
     return v ? v->v : Vector4{};
 }
 
-Matrix4x4 PropertyAccess::GetMatrix(const std::string& name) const {
+Matrix4x4 PropertyAccess::GetMatrix(std::string_view name) const {
     const MaterialValue* v = Lookup(name);
     return v && v->type == ShaderPropertyType::Matrix ? v->m : Matrix4x4::identity;
 }
 
-std::shared_ptr<Texture> PropertyAccess::GetTexture(const std::string& name) const {
+std::shared_ptr<Texture> PropertyAccess::GetTexture(std::string_view name) const {
     const MaterialValue* v = sheet_.Find(Shader::PropertyToID(name));
     return v ? v->texture : nullptr;
 }
 
-std::vector<float> PropertyAccess::GetFloatArray(const std::string& name) const {
+std::vector<float> PropertyAccess::GetFloatArray(std::string_view name) const {
     const MaterialValue* v = sheet_.Find(Shader::PropertyToID(name));
     return v ? v->floats : std::vector<float>{};
 }
 
-std::vector<Vector4> PropertyAccess::GetVectorArray(const std::string& name) const {
+std::vector<Vector4> PropertyAccess::GetVectorArray(std::string_view name) const {
     const MaterialValue* v = sheet_.Find(Shader::PropertyToID(name));
     return v ? v->vectors : std::vector<Vector4>{};
 }
 
-bool PropertyAccess::HasProperty(const std::string& name) const { return Lookup(name) != nullptr; }
+bool PropertyAccess::HasProperty(std::string_view name) const { return Lookup(name) != nullptr; }
 
 // ---- Material ----
 

@@ -60,32 +60,32 @@ class PropertyAccess {
 public:
     virtual ~PropertyAccess() = default;
 
-    void SetInt(const std::string& name, int v) { sheet_.SetInt(Shader::PropertyToID(name), v); }
-    void SetFloat(const std::string& name, float v) { sheet_.SetFloat(Shader::PropertyToID(name), v); }
-    void SetColor(const std::string& name, Color c) { sheet_.SetColor(Shader::PropertyToID(name), c); }
-    void SetVector(const std::string& name, Vector4 v) { sheet_.SetVector(Shader::PropertyToID(name), v); }
-    void SetMatrix(const std::string& name, const Matrix4x4& m) { sheet_.SetMatrix(Shader::PropertyToID(name), m); }
-    void SetTexture(const std::string& name, std::shared_ptr<Texture> t) {
+    void SetInt(std::string_view name, int v) { sheet_.SetInt(Shader::PropertyToID(name), v); }
+    void SetFloat(std::string_view name, float v) { sheet_.SetFloat(Shader::PropertyToID(name), v); }
+    void SetColor(std::string_view name, Color c) { sheet_.SetColor(Shader::PropertyToID(name), c); }
+    void SetVector(std::string_view name, Vector4 v) { sheet_.SetVector(Shader::PropertyToID(name), v); }
+    void SetMatrix(std::string_view name, const Matrix4x4& m) { sheet_.SetMatrix(Shader::PropertyToID(name), m); }
+    void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
         sheet_.SetTexture(Shader::PropertyToID(name), std::move(t));
     }
-    void SetFloatArray(const std::string& name, const std::vector<float>& values);
-    void SetVectorArray(const std::string& name, const std::vector<Vector4>& values);
+    void SetFloatArray(std::string_view name, const std::vector<float>& values);
+    void SetVectorArray(std::string_view name, const std::vector<Vector4>& values);
     void SetInt(int id, int v) { sheet_.SetInt(id, v); }
     void SetFloat(int id, float v) { sheet_.SetFloat(id, v); }
     void SetColor(int id, Color c) { sheet_.SetColor(id, c); }
     void SetVector(int id, Vector4 v) { sheet_.SetVector(id, v); }
 
     // Reads fall back to the shader's declared default (materials) and then to zero.
-    int GetInt(const std::string& name) const;
-    float GetFloat(const std::string& name) const;
-    Color GetColor(const std::string& name) const;  // the sRGB colour (gamma of the stored value)
-    Vector4 GetVector(const std::string& name) const;
-    Matrix4x4 GetMatrix(const std::string& name) const;
-    std::shared_ptr<Texture> GetTexture(const std::string& name) const;
-    std::vector<float> GetFloatArray(const std::string& name) const;
-    std::vector<Vector4> GetVectorArray(const std::string& name) const;
+    int GetInt(std::string_view name) const;
+    float GetFloat(std::string_view name) const;
+    Color GetColor(std::string_view name) const;  // the sRGB colour (gamma of the stored value)
+    Vector4 GetVector(std::string_view name) const;
+    Matrix4x4 GetMatrix(std::string_view name) const;
+    std::shared_ptr<Texture> GetTexture(std::string_view name) const;
+    std::vector<float> GetFloatArray(std::string_view name) const;
+    std::vector<Vector4> GetVectorArray(std::string_view name) const;
     // True when the value is set here or declared by the shader.
-    bool HasProperty(const std::string& name) const;
+    bool HasProperty(std::string_view name) const;
 
     const PropertySheet& sheet() const { return sheet_; }
     PropertySheet& sheet() { return sheet_; }
@@ -93,7 +93,7 @@ public:
 protected:
     virtual int Capacity(int id) const { return 0; }
     virtual const MaterialValue* Default(int id) const { return nullptr; }
-    const MaterialValue* Lookup(const std::string& name) const;
+    const MaterialValue* Lookup(std::string_view name) const;
     PropertySheet sheet_;
 };
 

@@ -39,6 +39,9 @@ uniform vec3 u_AmbientEquator;
 uniform vec3 u_AmbientGround;
 uniform samplerCube u_EnvironmentCube;
 uniform vec4 u_EnvironmentParams;
+#define ENGINE_HAS_CAMERA_DEPTH_TEXTURE 1
+uniform sampler2D u_CameraDepthTexture;
+uniform int u_HasCameraDepthTexture;
 #ifdef ENGINE_VERTEX
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
@@ -93,8 +96,14 @@ float Engine_DepthOf(vec3 worldPos) {
 #endif
 )GLSL";
 
-std::unordered_map<std::string, int>& PropertyIds() {
-    static std::unordered_map<std::string, int> ids;
+// Transparent hashing: lookups by string_view build no temporary string.
+struct PropertyNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using PropertyIdMap = std::unordered_map<std::string, int, PropertyNameHash, std::equal_to<>>;
+PropertyIdMap& PropertyIds() {
+    static PropertyIdMap ids;
     return ids;
 }
 std::vector<std::string>& PropertyNames() {
@@ -317,7 +326,8 @@ bool ShaderProgram::Build(const std::string& vs, const std::string& fs, std::str
                     {"u_AmbientSky", &ambientSky},
                     {"u_AmbientEquator", &ambientEquator},
                     {"u_AmbientGround", &ambientGround},
-                    {"u_EnvironmentParams", &environmentParams}};
+                    {"u_EnvironmentParams", &environmentParams},
+                    {"u_HasCameraDepthTexture", &hasCameraDepth}};
     GLint count = 0;
     glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     int nextUnit = 0;
@@ -344,6 +354,10 @@ bool ShaderProgram::Build(const std::string& vs, const std::string& fs, std::str
         }
         if (n == "u_EnvironmentCube") {
             glUniform1i(loc, kEnvironmentUnit);
+            continue;
+        }
+        if (n == "u_CameraDepthTexture") {
+            glUniform1i(loc, kCameraDepthUnit);
             continue;
         }
         if (isStd || n.rfind("gl_", 0) == 0) continue;
@@ -395,13 +409,13 @@ ShaderProgram* ShaderPass::Program(bool skinned) {
 Shader::Shader() = default;
 Shader::~Shader() = default;
 
-int Shader::PropertyToID(const std::string& name) {
+int Shader::PropertyToID(std::string_view name) {
     auto& ids = PropertyIds();
     auto it = ids.find(name);
     if (it != ids.end()) return it->second;
     const int id = int(PropertyNames().size());
-    PropertyNames().push_back(name);
-    ids.emplace(name, id);
+    PropertyNames().emplace_back(name);
+    ids.emplace(std::string(name), id);
     return id;
 }
 

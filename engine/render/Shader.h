@@ -47,7 +47,8 @@
 // shader file, then under assets/Shaders. Material properties are plain uniforms
 // named like the property (uniform vec4 _BaseColor; uniform float _Sizes[16];);
 // Int properties may be declared int or float in GLSL, and so on: values are
-// converted to the uniform's declared type.
+// converted to the uniform's declared type. A pass samples at most 13 material
+// textures (units 0-12; 13-15 hold the camera depth, shadow map and environment).
 //
 // Prelude (every stage):
 //   uniform mat4 u_Model;              object to world
@@ -71,6 +72,14 @@
 //   uniform vec3 u_AmbientSky, u_AmbientEquator, u_AmbientGround;   linear colours
 //   uniform samplerCube u_EnvironmentCube;   environment reflection (and cube ambient)
 //   uniform vec4 u_EnvironmentParams;  (reflection intensity, mip count, ambient intensity, 0)
+//   uniform sampler2D u_CameraDepthTexture;  the opaque depth of the camera being drawn (window
+//                                      depth in [0, 1], the target's size), for render passes that
+//                                      ask for it with ConfigureInput(RenderPassInput::Depth) and run
+//                                      after the opaques: texture(u_CameraDepthTexture,
+//                                      gl_FragCoord.xy * u_ScreenParams.zw).r for cameras covering
+//                                      their target; 1.0 (far) everywhere when there is no copy
+//   uniform int  u_HasCameraDepthTexture;   1 when this frame's copy for this camera is bound, else 0
+//   #define ENGINE_HAS_CAMERA_DEPTH_TEXTURE 1   (the two above exist)
 // Vertex stage inputs: a_Position (vec3), a_Normal (vec3), a_UV (vec2), a_Color
 // (vec4), a_Tangent (vec4), a_BoneIndices (vec4), a_BoneWeights (vec4).
 // Helpers: vertex stage `void Engine_Skin(inout vec3 position, inout vec3 normal)`
@@ -177,7 +186,8 @@ public:
     // The shader at a resource path ("Shaders/Lit"), loaded once; nullptr (logged) when it fails.
     static std::shared_ptr<Shader> Find(const std::string& path);
     // A process-wide id for a property name (the same name always gives the same id).
-    static int PropertyToID(const std::string& name);
+    // Takes a view so that per-frame writes by literal name allocate nothing.
+    static int PropertyToID(std::string_view name);
     static const std::string& IDToName(int id);
 
     const std::string& name() const { return name_; }
