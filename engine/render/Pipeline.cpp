@@ -76,6 +76,62 @@ struct ShadowMap {
     }
 } g_shadow;
 
+// The copy of a camera's depth that passes sample (one, reused by every camera).
+// Its format follows the source's depth buffer, as glBlitFramebuffer needs.
+struct DepthCopy {
+    unsigned tex = 0, fbo = 0, generation = 0;
+    int width = 0, height = 0;
+    bool stencil = false;
+    void Release() {
+        if (tex && generation == RenderGL::ContextGeneration() && RenderGL::HasContext()) {
+            glDeleteTextures(1, &tex);
+            glDeleteFramebuffers(1, &fbo);
+        }
+        tex = fbo = 0;
+    }
+    // Copies the depth of `source` (width × height, resolving samples); 0 when it has no depth.
+    unsigned CopyFrom(unsigned source, int w, int h) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        GLint type = GL_NONE, depthBits = 0, stencilBits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type == GL_NONE) return 0;
+        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        const bool withStencil = stencilBits > 0;
+        if (!tex || generation != RenderGL::ContextGeneration() || width != w || height != h ||
+            stencil != withStencil) {
+            Release();
+            generation = RenderGL::ContextGeneration();
+            width = w, height = h, stencil = withStencil;
+            glGenTextures(1, &tex);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            if (withStencil)
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, depthBits > 24 ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24, w, h, 0,
+                             GL_DEPTH_COMPONENT, depthBits > 24 ? GL_FLOAT : GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                   GL_TEXTURE_2D, tex, 0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glDepthMask(GL_TRUE);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        RenderCore::InvalidateStateCache();
+        return tex;
+    }
+} g_depthCopy;
+
 // Frustum planes (inward normals) from a view-projection matrix.
 struct Frustum {
     Vector4 planes[6];
@@ -182,6 +238,8 @@ ForwardRenderer::~ForwardRenderer() {
         glDeleteFramebuffers(1, &g_shadow.fbo);
     }
     g_shadow = ShadowMap{};
+    g_depthCopy.Release();
+    g_depthCopy = DepthCopy{};
 }
 
 ForwardRenderer* ForwardRenderer::Current() { return g_renderer; }
@@ -372,6 +430,7 @@ void ForwardRenderer::RenderCamera(Camera& camera, unsigned fbo, int width, int 
         g.lightColor = Vector3::zero;
     }
     g.time = {Time::time(), Time::deltaTime(), std::sin(Time::time()), std::cos(Time::time())};
+    g.cameraDepthTexture = 0;
     RenderCore::GlobalsChanged();
 
     queue_.clear();
@@ -423,6 +482,15 @@ void ForwardRenderer::RenderCamera(Camera& camera, unsigned fbo, int width, int 
     ctx.DrawRenderers(data, CreateDrawingSettings(std::vector<std::string>{"Forward", "Unlit"}, data, SortingCriteria::CommonOpaque),
                       FilteringSettings(RenderQueueRange::opaque()));
     FrameProfiler::End("Opaques");
+    // The opaque depth for the passes still to come that read it.
+    if (std::any_of(queue_.begin() + long(next), queue_.end(),
+                    [](RenderPass* p) { return p->input() == RenderPassInput::Depth; })) {
+        FrameProfiler::Begin("CopyDepth");
+        g.cameraDepthTexture = g_depthCopy.CopyFrom(fbo, width, height);
+        if (g.cameraDepthTexture) ++lastDepthCopies_;
+        RenderCore::GlobalsChanged();
+        FrameProfiler::End("CopyDepth");
+    }
     runPassesBefore(RenderPassEvent::BeforeRenderingSkybox + 1);
     if (camera.clearFlags == CameraClearFlags::Skybox) {
         bindCamera();
@@ -441,6 +509,10 @@ void ForwardRenderer::RenderCamera(Camera& camera, unsigned fbo, int width, int 
     for (RenderPass* p : queue_) p->FrameCleanup(cleanup);
     ctx.ExecuteCommandBuffer(cleanup);
     queue_.clear();
+    if (g.cameraDepthTexture) {
+        g.cameraDepthTexture = 0;  // the copy belongs to this camera
+        RenderCore::GlobalsChanged();
+    }
     lastDrawCalls_ += ctx.drawCalls();
     FrameProfiler::End("Camera");
 }

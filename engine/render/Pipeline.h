@@ -12,7 +12,9 @@
 // asset, or added in code) enqueue render passes for every camera; a pass runs at
 // its renderPassEvent, after the built-in steps of lower events and after passes
 // of lower events (passes of equal events keep their order). The built-in opaque
-// and transparent steps draw the pass tags "Forward" and "Unlit" only.
+// and transparent steps draw the pass tags "Forward" and "Unlit" only. A pass that
+// calls ConfigureInput(RenderPassInput::Depth) samples the opaque depth as
+// u_CameraDepthTexture (see Shader.h).
 //
 //     class MyPass : public RenderPass {
 //         void Execute(RenderContext& context, RenderingData& data) override {
@@ -136,16 +138,34 @@ private:
     int drawCalls_ = 0;
 };
 
+// What a pass reads of the camera besides its colour and depth attachments.
+enum class RenderPassInput {
+    None = 0,
+    // A copy of the camera's depth after the opaques (resolved when multisampled),
+    // sampled as u_CameraDepthTexture by passes that run after the opaques.
+    Depth = 1,
+};
+
 class RenderPass {
 public:
     virtual ~RenderPass() = default;
     int renderPassEvent = RenderPassEvent::AfterRenderingOpaques;
+    // Asks for an input; set it before the pass is enqueued (when it is made, or in
+    // the feature's AddRenderPasses). The depth copy is made once per camera, after
+    // the opaque geometry, when an enqueued pass of a later event asks for it, and
+    // stays bound for the rest of that camera (passes that draw their own depth into
+    // the camera's buffer do not change it).
+    void ConfigureInput(RenderPassInput input) { input_ = input; }
+    RenderPassInput input() const { return input_; }
     // Before Execute, with the camera target's description; passes without a target
     // of their own leave it empty and draw into the camera's colour and depth.
     virtual void Configure(CommandBuffer& cmd, const RenderTextureDescriptor& cameraTextureDescriptor) {}
     virtual void Execute(RenderContext& context, RenderingData& data) = 0;
     // After the camera is drawn.
     virtual void FrameCleanup(CommandBuffer& cmd) {}
+
+private:
+    RenderPassInput input_ = RenderPassInput::None;
 };
 
 class ForwardRenderer;
@@ -239,7 +259,9 @@ public:
     void SyncFeatures();
     // Draw calls since the last ResetStatistics (the render subsystem resets it every frame).
     int lastDrawCalls() const { return lastDrawCalls_; }
-    void ResetStatistics() { lastDrawCalls_ = 0; }
+    // Camera depth copies made since the last ResetStatistics.
+    int lastDepthCopies() const { return lastDepthCopies_; }
+    void ResetStatistics() { lastDrawCalls_ = lastDepthCopies_ = 0; }
 
 private:
     std::vector<std::unique_ptr<RendererFeature>> features_;
@@ -248,6 +270,7 @@ private:
     std::shared_ptr<PipelineAsset> builtFrom_;
     bool synced_ = false;
     int lastDrawCalls_ = 0;
+    int lastDepthCopies_ = 0;
 };
 
 }  // namespace Engine

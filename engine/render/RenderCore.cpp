@@ -27,6 +27,7 @@ struct StateCache {
 unsigned g_emptyVao = 0, g_emptyVaoGen = 0;
 unsigned g_bonesUbo = 0, g_bonesGen = 0;
 unsigned g_shadowFallback = 0, g_shadowFallbackGen = 0;
+unsigned g_depthFallback = 0, g_depthFallbackGen = 0;
 std::shared_ptr<Shader> g_builtins[5];
 
 const char* kFullscreenVS = R"(
@@ -162,6 +163,7 @@ void SetGlobals(ShaderProgram& p) {
     v3(p.ambientEquator, g.ambientEquator);
     v3(p.ambientGround, g.ambientGround);
     v4(p.environmentParams, g.environmentParams);
+    if (p.hasCameraDepth >= 0) glUniform1i(p.hasCameraDepth, g.cameraDepthTexture ? 1 : 0);
 }
 
 void SetModel(ShaderProgram& p, const Matrix4x4& model) {
@@ -182,6 +184,8 @@ void BindGlobalTextures() {
     glBindTexture(GL_TEXTURE_2D, g_globals.shadowTexture ? g_globals.shadowTexture : FallbackShadowTexture());
     glActiveTexture(GL_TEXTURE0 + kEnvironmentUnit);
     glBindTexture(GL_TEXTURE_CUBE_MAP, g_globals.environmentTexture);
+    glActiveTexture(GL_TEXTURE0 + kCameraDepthUnit);
+    glBindTexture(GL_TEXTURE_2D, g_globals.cameraDepthTexture ? g_globals.cameraDepthTexture : FallbackDepthTexture());
 }
 
 }  // namespace
@@ -418,6 +422,19 @@ unsigned FallbackShadowTexture() {
     return g_shadowFallback;
 }
 
+unsigned FallbackDepthTexture() {
+    if (!g_depthFallback || g_depthFallbackGen != RenderGL::ContextGeneration()) {
+        glGenTextures(1, &g_depthFallback);
+        g_depthFallbackGen = RenderGL::ContextGeneration();
+        glBindTexture(GL_TEXTURE_2D, g_depthFallback);
+        float one = 1.0f;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return g_depthFallback;
+}
+
 void ReleaseBuiltins() {
     for (auto& b : g_builtins) b.reset();
     if (RenderGL::HasContext()) {
@@ -425,8 +442,10 @@ void ReleaseBuiltins() {
         if (g_bonesUbo && g_bonesGen == RenderGL::ContextGeneration()) glDeleteBuffers(1, &g_bonesUbo);
         if (g_shadowFallback && g_shadowFallbackGen == RenderGL::ContextGeneration())
             glDeleteTextures(1, &g_shadowFallback);
+        if (g_depthFallback && g_depthFallbackGen == RenderGL::ContextGeneration())
+            glDeleteTextures(1, &g_depthFallback);
     }
-    g_emptyVao = g_bonesUbo = g_shadowFallback = 0;
+    g_emptyVao = g_bonesUbo = g_shadowFallback = g_depthFallback = 0;
     g_state.valid = false;
     g_globals = FrameGlobals{};
 }

@@ -46,6 +46,7 @@ struct FrameGlobals {
     Vector4 environmentParams{1, 1, 1, 0};
     unsigned shadowTexture = 0;       // GL depth texture (a 1x1 one when shadows are off)
     unsigned environmentTexture = 0;  // GL cube texture
+    unsigned cameraDepthTexture = 0;  // GL depth texture: the opaque depth of the camera being drawn (0: none)
     unsigned long long serial = 1;    // bumped whenever any of the above changes
 };
 
@@ -86,6 +87,8 @@ void DrawSky();
 
 // The 1x1 depth texture used when there is no shadow map, and the default environment cube.
 unsigned FallbackShadowTexture();
+// A 1x1 depth texture at the far plane (no comparison) bound when there is no camera depth copy.
+unsigned FallbackDepthTexture();
 void ReleaseBuiltins();
 
 }  // namespace RenderCore
