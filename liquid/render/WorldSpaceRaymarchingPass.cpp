@@ -28,6 +28,8 @@ WorldSpaceRaymarchingPass::WorldSpaceRaymarchingPass()
       // Every queue, every layer (mask -1), every rendering layer, motion-vector objects kept.
       _filteringSettings(_renderQueueRange, -1, 0xffffffffu, false) {
     renderPassEvent = _renderPassEvent;
+    // The liquid's contact shadow reads the opaque surface under each blob.
+    ConfigureInput(Engine::RenderPassInput::Depth);
 }
 
 void WorldSpaceRaymarchingPass::Configure(Engine::CommandBuffer&, const Engine::RenderTextureDescriptor&) {}
