@@ -1,5 +1,7 @@
 // The mercury program renders headless frames of the RenderCheck scene, and a
-// machine without a usable EGL gets a clear message instead of a crash.
+// machine without a usable EGL gets a clear message instead of a crash. Runs end
+// without a leak report (the GL driver stays loaded to the end, so what it keeps
+// is its own and suppressed by module).
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -19,8 +21,9 @@ struct RunResult {
 
 RunResult RunMercury(const std::string& env, const std::string& args) {
     const std::string exe = std::string(MERCURY_BINARY_DIR) + "/mercury";
-    // Mesa keeps some allocations until exit; the child's leak report is not ours to judge here.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " '" + exe + "' " + args + " 2>&1";
+    // In the sanitizer build every run is checked for leaks, with the suppressions the test script uses.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='" + std::string(MERCURY_SOURCE_DIR) +
+                            "/scripts/lsan.supp' " + env + " '" + exe + "' " + args + " 2>&1";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -65,6 +68,15 @@ TEST_F(MercuryRunTest, RenderCheckRecordsLitFrames) {
     }
     EXPECT_GT(distinct, 60);
     stbi_image_free(img);
+}
+
+TEST_F(MercuryRunTest, RunsEndWithoutALeakReport) {
+    for (const char* args : {"--headless --scene Empty --frames 3", "--headless --scene Empty --frames 3 --render off"}) {
+        SCOPED_TRACE(args);
+        const RunResult r = RunMercury("", args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
+    }
 }
 
 TEST_F(MercuryRunTest, NoUsableEglIsAClearError) {
