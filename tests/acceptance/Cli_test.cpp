@@ -18,9 +18,8 @@ struct RunResult {
 };
 
 RunResult RunMercury(const std::string& args) {
-    // The GL driver that the renderer loads keeps a few allocations until exit, which
-    // the leak checker of sanitizer builds would report as the program's own.
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(MERCURY_BINARY_DIR) + "/mercury " + args + " 2>&1";
+    // The program inherits the sanitizer settings of the test run, leak checks included.
+    std::string cmd = std::string(MERCURY_BINARY_DIR) + "/mercury " + args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
