@@ -1,6 +1,7 @@
 // The cost of the mercury manager against the physics it drives: a level-like
 // world (a kinematic stage tilting back and forth, with a floor and two walls)
-// with 16 mercury bodies, the player's among them, that join and roll. After a
+// with 16 mercury bodies spawned from the shipped templates (faces included), the
+// player's among them, that join and roll. After a
 // warm-up in which the bodies meet and join, each measured frame runs the
 // manager's fixed step, one physics step (with its trigger and joint-break
 // reports) and the manager's frame step, as a level does at 50 fixed steps per
@@ -24,10 +25,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "liquid/MercuryBodyBuilder.h"
+#include "engine/assets/Assets.h"
 #include "liquid/MercuryController.h"
 #include "liquid/MercuryManager.h"
 #include "liquid/MercurySettings.h"
+#include "liquid/MercurySpawner.h"
 #include "liquid/MercurySurface.h"
 
 // ---- allocation counting ----
@@ -136,32 +138,29 @@ int main() {
         part->AddComponent<BoxCollider>()->SetSize(p.size);
     }
 
-    auto settings = std::make_shared<MercurySettingsAsset>();
-    MercurySettings entry;
-    entry._mercurySurfaceAsset = std::make_shared<MercurySurfaceAsset>();
-    settings->MercurySettingsInfos().push_back(entry);
+    // The shipped settings and templates: the player's body with its face and carrier,
+    // sub bodies with their small faces, spawned by markers as in a level.
+    std::string error;
+    auto settings = Assets::TryLoad<MercurySettingsAsset>("Settings/MercurySettings", error);
+    if (!settings) {
+        std::fprintf(stderr, "mercury_frame: %s\n", error.c_str());
+        return 1;
+    }
     GameObject* managerObject = scene.CreateGameObject("MercuryManager");
     auto* manager = managerObject->AddComponent<MercuryManager>();
     GameObject* root = scene.CreateGameObject("Mercury");
+    GameObject* spawners = scene.CreateGameObject("Spawners");
     manager->SetMercuryRoot(root);
+    manager->SetSpawnersRoot(spawners);
+    manager->SetSpawnAnchor(root->transform());
     manager->SetMercurySettingsAsset(settings);
-
     for (int i = 0; i < kBodies; ++i) {
-        MercuryBodyOptions o;
-        o.name = i == 0 ? "Player" : "Sub" + std::to_string(i);
-        o.parent = root->transform();
-        o.forceCore = i == 0;
-        o.useGravity = true;
-        o.needsResetSpeedCount = 5;
+        GameObject* marker = scene.CreateGameObject("Spawner");
+        marker->transform()->SetParent(spawners->transform(), false);
         // Four rows of four, a little apart, dropped onto the floor.
-        o.position = Vector3(-3.0f + 1.5f * float(i % 4) + 0.2f * float(i / 4), 1.0f + 1.3f * float(i / 4), 0);
-        o.spring = 60.0f;
-        o.damper = 3.0f;
-        o.maxDistance = 0.6f;
-        if (!BuildMercuryBody(o)) {
-            std::fprintf(stderr, "mercury_frame: could not build the bodies (material missing?)\n");
-            return 1;
-        }
+        marker->transform()->SetPosition(
+            Vector3(-3.0f + 1.5f * float(i % 4) + 0.2f * float(i / 4), 1.0f + 1.3f * float(i / 4), 0));
+        marker->AddComponent<MercurySpawner>()->SetIsPlayer(i == 0);
     }
     manager->Initialize();
     if (manager->MercuryCount() != kBodies) {

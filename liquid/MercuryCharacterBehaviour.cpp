@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
 #include "liquid/MercurySurface.h"
 
@@ -50,7 +51,22 @@ void MercuryCharacterBehaviour::Reflect(Engine::Reflection::TypeBuilder<MercuryC
 }
 
 namespace {
-const std::string kBaseColor = "_BaseColor";
+int BaseColorId() {
+    static const int id = Engine::Shader::PropertyToID("_BaseColor");
+    return id;
+}
+
+// Transform writes that change nothing are skipped: each write marks the whole
+// subtree for a new world matrix.
+bool ExactlyEqual(const Engine::Color& a, const Engine::Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+void SetLocalScaleIfChanged(Engine::Transform* t, const Engine::Vector3& s) {
+    if (!Engine::Vector3::ExactlyEqual(t->localScale(), s)) t->SetLocalScale(s);
+}
+void SetLocalPositionIfChanged(Engine::Transform* t, const Engine::Vector3& p) {
+    if (!Engine::Vector3::ExactlyEqual(t->localPosition(), p)) t->SetLocalPosition(p);
+}
 
 // The bobbing curve: cosine across, sine up, around the initial position plus offset.
 Engine::Vector3 FuyoFuyo(float t, Engine::Vector2 amp, Engine::Vector2 speed, Engine::Vector2 timeOffset,
@@ -113,8 +129,17 @@ void MercuryCharacterBehaviour::ManualUpdate(const std::vector<Engine::Ref<Mercu
     const MercuryCharacterSurface& surface = body->IsForceCore()
                                                  ? _mercuryCharacterAsset->MercuryCoreCharacterSurface()
                                                  : _mercuryCharacterAsset->MercuryBaseCharacterSurface();
-    if (_cacheNoseMaterial) _cacheNoseMaterial->SetColor(kBaseColor, surface.NoseColor());
-    if (_cacheMouthMaterial) _cacheMouthMaterial->SetColor(kBaseColor, surface.MouthColor());
+    // The copies are this face's own: a colour already written stays until it changes.
+    if (_cacheNoseMaterial && !(_noseColorWritten && ExactlyEqual(_writtenNoseColor, surface.NoseColor()))) {
+        _cacheNoseMaterial->SetColor(BaseColorId(), surface.NoseColor());
+        _writtenNoseColor = surface.NoseColor();
+        _noseColorWritten = true;
+    }
+    if (_cacheMouthMaterial && !(_mouthColorWritten && ExactlyEqual(_writtenMouthColor, surface.MouthColor()))) {
+        _cacheMouthMaterial->SetColor(BaseColorId(), surface.MouthColor());
+        _writtenMouthColor = surface.MouthColor();
+        _mouthColorWritten = true;
+    }
 }
 
 void MercuryCharacterBehaviour::UpdateEyesBehaviour(const std::vector<Engine::Ref<MercuryController>>& all) {
@@ -167,10 +192,22 @@ void MercuryCharacterBehaviour::UpdateEyesLookAt() {
     const Engine::Quaternion look = Engine::Quaternion::LookRotation(-dir, Engine::Vector3::up);
     const float clamp = Engine::Mathf::Clamp01(_eyesLookClamp);
     const float rate = Engine::Mathf::Clamp01(_eyesLookLerpRate);
+    // World rotations through the eye's parent (usually shared by both eyes), which
+    // spares the eye's own world matrix.
+    Engine::Transform* cachedParent = nullptr;
+    Engine::Quaternion parentRotation = Engine::Quaternion::identity;
     auto turn = [&](Engine::Transform* eye, const Engine::Quaternion& initial) {
         if (!eye) return;
+        Engine::Transform* parent = eye->parent();
+        if (parent != cachedParent) {
+            cachedParent = parent;
+            parentRotation = parent ? parent->rotation() : Engine::Quaternion::identity;
+        }
+        // A product of unit rotations: Slerp needs no normalizing of it.
+        const Engine::Quaternion current = parentRotation * eye->localRotation();
         const Engine::Quaternion goal = Engine::Quaternion::Lerp(initial, look, clamp);
-        eye->SetRotation(Engine::Quaternion::Slerp(eye->rotation(), goal, rate));
+        const Engine::Quaternion next = Engine::Quaternion::Slerp(current, goal, rate);
+        eye->SetLocalRotation(Engine::Quaternion::Inverse(parentRotation) * next);
     };
     turn(_leftEyesRoot.Get(), _initialLeftEyeRotation);
     turn(_rightEyesRoot.Get(), _initialRightEyeRotation);
@@ -185,8 +222,8 @@ void MercuryCharacterBehaviour::ManualFixedUpdate() {
     _faceScaleChaser.SetDeltaMultiplier(_eyesToggleOpenScaleChaserDeltaMultiplier);
     _faceScaleChaser.Update();
     const Engine::Vector3 s = _faceScaleChaser.GetCurrentValue() * body->ScaleMultiplier();
-    if (Engine::Transform* left = _leftEyesRoot.Get()) left->SetLocalScale(s);
-    if (Engine::Transform* right = _rightEyesRoot.Get()) right->SetLocalScale(s);
+    if (Engine::Transform* left = _leftEyesRoot.Get()) SetLocalScaleIfChanged(left, s);
+    if (Engine::Transform* right = _rightEyesRoot.Get()) SetLocalScaleIfChanged(right, s);
 
     const float t = Engine::Time::time();
     if (_eyesFuyoFuyoEnabeld) {
@@ -200,7 +237,7 @@ void MercuryCharacterBehaviour::ManualFixedUpdate() {
     }
 
     if (Engine::Transform* noseMouth = _noseMouthRoot.Get()) {
-        noseMouth->SetLocalScale(s);
+        SetLocalScaleIfChanged(noseMouth, s);
         if (_noseMouthFuyoFuoyEnabled)
             noseMouth->SetLocalPosition(FuyoFuyo(t, _mouthFuyoFuyoAmp, _mouthFuyoFuyoSpeed, _mouthFuyoFuyoTimeOffset,
                                                  _initialNoseMouthLocalPosition, _mouthLocalPositionOffset));
@@ -217,7 +254,7 @@ void MercuryCharacterBehaviour::ManualFixedUpdate() {
                                             Engine::Mathf::Clamp(v.y * k, -m.y, m.y) * sign, 0.0f});
         _facePositionChaser.Update();
         if (Engine::Transform* face = _faceRoot.Get())
-            face->SetLocalPosition(_initialFaceLocalPosition + _facePositionChaser.GetCurrentValue());
+            SetLocalPositionIfChanged(face, _initialFaceLocalPosition + _facePositionChaser.GetCurrentValue());
     }
 
     _visibleFaceRateChaser.SetDeltaMultiplier(_visibleFaceRateDeltaMultiplier);

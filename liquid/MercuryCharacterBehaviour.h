@@ -141,6 +141,9 @@ private:
     Engine::Vector3 _initialFaceLocalPosition;
     std::shared_ptr<Engine::Material> _cacheNoseMaterial;
     std::shared_ptr<Engine::Material> _cacheMouthMaterial;
+    // The colours last written into the two copies.
+    Engine::Color _writtenNoseColor, _writtenMouthColor;
+    bool _noseColorWritten = false, _mouthColorWritten = false;
 };
 
 }  // namespace Raymarching

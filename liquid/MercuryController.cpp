@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
 #include "liquid/MercurySurface.h"
 
@@ -31,23 +32,51 @@ void MercuryController::Reflect(Engine::Reflection::TypeBuilder<MercuryControlle
 }
 
 namespace {
-// Property names, kept as strings so that the per-frame writes build none.
-const std::string kMetaballVelocities = "_MetaballVelocities";
-const std::string kMetaballSizes = "_MetaballSizes";
-const std::string kMetaballMaterialIndices = "_MetaballMaterialIndices";
-const std::string kMercuryIsMainFlags = "_MercuryIsMainFlags";
-const std::string kMercuryIsMainRates = "_MercuryIsMainRates";
-const std::string kMercuryCoreColor = "_MercuryCoreColor";
-const std::string kMercuryCoreMetallic = "_MercuryCoreMetallic";
-const std::string kMercuryCoreSmoothness = "_MercuryCoreSmoothness";
-const std::string kMercuryCoreEmissionColor = "_MercuryCoreEmissionColor";
-const std::string kMercuryBaseColor = "_MercuryBaseColor";
-const std::string kMercuryBaseMetallic = "_MercuryBaseMetallic";
-const std::string kMercuryBaseSmoothness = "_MercuryBaseSmoothness";
-const std::string kMercuryBaseEmissionColor = "_MercuryBaseEmissionColor";
-const std::string kRayNum = "_RayNum";
-const std::string kMetaballShadowSize = "_MetaballShadowSize";
-const std::string kMaterialIndex = "_MaterialIndex";
+// The shader properties this body writes every frame, looked up once: the writes
+// then neither hash names nor build strings.
+struct PropertyIds {
+    int velocities = Engine::Shader::PropertyToID("_MetaballVelocities");
+    int sizes = Engine::Shader::PropertyToID("_MetaballSizes");
+    int materialIndices = Engine::Shader::PropertyToID("_MetaballMaterialIndices");
+    int isMainFlags = Engine::Shader::PropertyToID("_MercuryIsMainFlags");
+    int isMainRates = Engine::Shader::PropertyToID("_MercuryIsMainRates");
+    int coreColor = Engine::Shader::PropertyToID("_MercuryCoreColor");
+    int coreMetallic = Engine::Shader::PropertyToID("_MercuryCoreMetallic");
+    int coreSmoothness = Engine::Shader::PropertyToID("_MercuryCoreSmoothness");
+    int coreEmissionColor = Engine::Shader::PropertyToID("_MercuryCoreEmissionColor");
+    int baseColor = Engine::Shader::PropertyToID("_MercuryBaseColor");
+    int baseMetallic = Engine::Shader::PropertyToID("_MercuryBaseMetallic");
+    int baseSmoothness = Engine::Shader::PropertyToID("_MercuryBaseSmoothness");
+    int baseEmissionColor = Engine::Shader::PropertyToID("_MercuryBaseEmissionColor");
+    int rayNum = Engine::Shader::PropertyToID("_RayNum");
+    int shadowSize = Engine::Shader::PropertyToID("_MetaballShadowSize");
+    int materialIndex = Engine::Shader::PropertyToID("_MaterialIndex");
+};
+const PropertyIds& Ids() {
+    static const PropertyIds ids;
+    return ids;
+}
+
+// Array writes: the first one goes by name, so that the array takes the length the
+// shader declares; later ones go straight to the array (which keeps its length).
+void WriteFloats(Engine::Material& m, int id, const std::vector<float>& values) {
+    const Engine::MaterialValue* v = m.sheet().Find(id);
+    if (v && v->type == Engine::ShaderPropertyType::FloatArray)
+        m.sheet().SetFloatArray(id, values.data(), values.size());
+    else
+        m.SetFloatArray(Engine::Shader::IDToName(id), values);
+}
+void WriteVectors(Engine::Material& m, int id, const std::vector<Engine::Vector4>& values) {
+    const Engine::MaterialValue* v = m.sheet().Find(id);
+    if (v && v->type == Engine::ShaderPropertyType::VectorArray)
+        m.sheet().SetVectorArray(id, values.data(), values.size());
+    else
+        m.SetVectorArray(Engine::Shader::IDToName(id), values);
+}
+
+bool SameColor(const Engine::Color& a, const Engine::Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 // A joint that is gone or about to go (destroyed during this frame).
 bool IsGone(const Engine::Object* o) { return !o || o->IsDestroyRequested(); }
@@ -358,9 +387,10 @@ void MercuryController::ManualUpdate(const std::vector<Engine::Ref<MetaballContr
     _allConnectedOtherMercuryControllersCount = int32_t(_allConnectedOtherMercuryControllers.size());
 
     if (Engine::Material* m = _cachedMaterial.get()) {
-        m->SetInt(kRayNum, _rayNum);
-        m->SetFloat(kMetaballShadowSize, ShadowSize());
-        m->SetFloat(kMaterialIndex, float(_materialIndex));
+        const PropertyIds& ids = Ids();
+        m->SetInt(ids.rayNum, _rayNum);
+        m->SetFloat(ids.shadowSize, ShadowSize());
+        m->SetFloat(ids.materialIndex, float(_materialIndex));
     }
 
     for (auto& e : _mercuryBehaviours)
@@ -378,21 +408,27 @@ void MercuryController::UpdateGlobalMetaballInfo(int count, const std::vector<En
     MetaballController::UpdateGlobalMetaballInfo(count, positions, colors);
     Engine::Material* m = _cachedMaterial.get();
     if (!m) return;
-    m->SetVectorArray(kMetaballVelocities, velocities);
-    m->SetFloatArray(kMetaballSizes, sizes);
-    m->SetFloatArray(kMetaballMaterialIndices, materialIndices);
-    m->SetFloatArray(kMercuryIsMainFlags, isMainFlags);
-    m->SetFloatArray(kMercuryIsMainRates, isMainRates);
+    const PropertyIds& ids = Ids();
+    WriteVectors(*m, ids.velocities, velocities);
+    WriteFloats(*m, ids.sizes, sizes);
+    WriteFloats(*m, ids.materialIndices, materialIndices);
+    WriteFloats(*m, ids.isMainFlags, isMainFlags);
+    WriteFloats(*m, ids.isMainRates, isMainRates);
 
-    m->SetColor(kMercuryCoreColor, core.BaseColor());
-    m->SetFloat(kMercuryCoreMetallic, core.Metallic());
-    m->SetFloat(kMercuryCoreSmoothness, core.Smoothness());
-    m->SetVector(kMercuryCoreEmissionColor, core.EmissionColor().ToVector4());
+    // The colour writes convert to linear; a colour already in this body's own copy
+    // is not written again.
+    if (!_writtenSurfaceColors || !SameColor(_writtenCoreColor, core.BaseColor())) m->SetColor(ids.coreColor, core.BaseColor());
+    m->SetFloat(ids.coreMetallic, core.Metallic());
+    m->SetFloat(ids.coreSmoothness, core.Smoothness());
+    m->SetVector(ids.coreEmissionColor, core.EmissionColor().ToVector4());
 
-    m->SetColor(kMercuryBaseColor, base.BaseColor());
-    m->SetFloat(kMercuryBaseMetallic, base.Metallic());
-    m->SetFloat(kMercuryBaseSmoothness, base.Smoothness());
-    m->SetVector(kMercuryBaseEmissionColor, base.EmissionColor().ToVector4());
+    if (!_writtenSurfaceColors || !SameColor(_writtenBaseColor, base.BaseColor())) m->SetColor(ids.baseColor, base.BaseColor());
+    _writtenCoreColor = core.BaseColor();
+    _writtenBaseColor = base.BaseColor();
+    _writtenSurfaceColors = true;
+    m->SetFloat(ids.baseMetallic, base.Metallic());
+    m->SetFloat(ids.baseSmoothness, base.Smoothness());
+    m->SetVector(ids.baseEmissionColor, base.EmissionColor().ToVector4());
 }
 
 }  // namespace Raymarching

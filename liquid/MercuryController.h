@@ -208,6 +208,10 @@ private:
     float _defaultSpringTolerance = 0.025f;
     Utilities::TargetValueChaserV1 _checkIsMainMercuryRateChaser{0.0f, 0.005f, 0.0f};
 
+    // The surface colours last written into the material copy.
+    Engine::Color _writtenCoreColor, _writtenBaseColor;
+    bool _writtenSurfaceColors = false;
+
     Engine::Ref<Utilities::JointEventHandlersBroadcast> _subscribedJointBroadcast;
     Engine::EventToken _jointBreakToken = 0;
 };
