@@ -135,6 +135,8 @@ void MercuryController::Initialize() {
                            ": no SpringJoint on the body's object to take the spring settings from; "
                            "the engine's joint defaults are used");
 
+    if (auto* old = _subscribedJointBroadcast.Get()) old->OnJointBreakHandler.Unsubscribe(_jointBreakToken);
+    _subscribedJointBroadcast = nullptr;
     if (auto* broadcast = _jointEventHandlersBroadcast.Get()) {
         _subscribedJointBroadcast = broadcast;
         _jointBreakToken = broadcast->OnJointBreakHandler.Subscribe(this, &MercuryController::OnJointBreakHandler);
