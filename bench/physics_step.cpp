@@ -3,7 +3,19 @@
 // trigger bounds, and springs joining each sphere to the previous one. Both worlds
 // are stepped 10,000 times with the same fixed step; the program prints the mean
 // step time of each and their ratio (target: at most 1.15).
+//
+// It then counts the heap allocations of a steady-state step (target: none): the
+// same 3D scene with a behaviour on every sphere that receives its reports, and a
+// 2D twin of it, each stepped until the contacts have settled and then counted
+// over a run of steps. Allocations are counted with a replaced global operator
+// new; Bullet's own allocations (which go through its aligned allocator, not
+// operator new) are counted separately through Bullet's allocator hook.
 #include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include <ctime>
 #include <cmath>
@@ -14,11 +26,67 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/SpringJoint.h"
 #include "engine/scene/Scene.h"
+
+// ---- allocation counting ----
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_allocations{0};        // through operator new
+std::atomic<long long> g_bulletAllocations{0};  // through Bullet's allocator
+
+void* Allocate(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* AllocateAligned(std::size_t n, std::align_val_t a) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void* BulletAllocate(size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void BulletFree(void* p) { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -55,9 +123,21 @@ double Now() {
 }
 
 // ---- through the engine layer ----
-Chunks RunLayer() {
-    Scene scene("bench");
-    Scene::SetActive(&scene);
+
+// Receives every report a sphere gets (the allocation check listens; the timed run
+// does not, like the bare world, which reads no reports either).
+struct Listener : Behaviour {
+    long long triggerEnters = 0, triggerStays = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
+    void OnTriggerEnter(Collider*) override { ++triggerEnters; }
+    void OnTriggerStay(Collider*) override { ++triggerStays; }
+    void OnTriggerExit(Collider*) override { ++triggerExits; }
+    void OnCollisionEnter(const Collision&) override { ++collisionEnters; }
+    void OnCollisionExit(const Collision&) override { ++collisionExits; }
+};
+
+// The stage (returned) and the spheres; with `listeners`, a Listener on every
+// sphere and on every trigger bound.
+Rigidbody* BuildLayerScene(Scene& scene, std::vector<Listener*>* listeners) {
     GameObject* anchor = scene.CreateGameObject("stage");
     auto* stage = anchor->AddComponent<Rigidbody>();
     stage->SetIsKinematic(true);
@@ -80,6 +160,10 @@ Chunks RunLayer() {
         auto* trigger = bounds->AddComponent<SphereCollider>();
         trigger->SetRadius(kBoundsRadius);
         trigger->SetIsTrigger(true);
+        if (listeners) {
+            listeners->push_back(blob->AddComponent<Listener>());
+            listeners->push_back(bounds->AddComponent<Listener>());
+        }
         if (previous) {
             auto* spring = blob->AddComponent<SpringJoint>();
             spring->SetConnectedBody(previous);
@@ -91,12 +175,23 @@ Chunks RunLayer() {
         }
         previous = body;
     }
+    return stage;
+}
+
+void TiltLayerStage(Rigidbody* stage, int s) {
+    stage->MoveRotation(Quaternion::Slerp(stage->rotation(), Quaternion::Euler(0, 0, -Tilt(s)), 0.1f));
+}
+
+Chunks RunLayer() {
+    Scene scene("bench");
+    Scene::SetActive(&scene);
+    Rigidbody* stage = BuildLayerScene(scene, nullptr);
     Physics::Simulate(kDt);  // builds the world
     Chunks chunks(kChunks);
     for (int c = 0; c < kChunks; ++c) {
         const double start = Now();
         for (int s = c * kChunk; s < (c + 1) * kChunk; ++s) {
-            stage->MoveRotation(Quaternion::Slerp(stage->rotation(), Quaternion::Euler(0, 0, -Tilt(s)), 0.1f));
+            TiltLayerStage(stage, s);
             Physics::Simulate(kDt);
         }
         chunks[size_t(c)] = Now() - start;
@@ -104,8 +199,38 @@ Chunks RunLayer() {
     return chunks;
 }
 
+// Heap allocations over the counted steps of a settled run.
+struct AllocStats {
+    long long allocations = 0;        // operator new
+    long long bulletAllocations = 0;  // Bullet's allocator
+    int stepsWithAny = 0;
+    long long maxInOneStep = 0;
+    // Reports received in the counted steps (the layer runs), to tell whether
+    // contacts began or ended in them.
+    long long triggerEnters = 0, triggerStays = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
+};
+// Steps before the counting starts: the spheres have fallen, met and settled into
+// rolling to and fro with the stage; every buffer has grown to its size.
+constexpr int kSettleSteps = 1500;
+constexpr int kCountedSteps = 3000;
+
+template <class F>
+void CountStep(AllocStats& stats, F&& step) {
+    const long long before = g_allocations.load() + g_bulletAllocations.load();
+    const long long newBefore = g_allocations.load(), bulletBefore = g_bulletAllocations.load();
+    g_counting = true;
+    step();
+    g_counting = false;
+    const long long made = g_allocations.load() + g_bulletAllocations.load() - before;
+    stats.allocations += g_allocations.load() - newBefore;
+    stats.bulletAllocations += g_bulletAllocations.load() - bulletBefore;
+    if (made > 0) ++stats.stepsWithAny;
+    stats.maxInOneStep = std::max(stats.maxInOneStep, made);
+}
+
 // ---- a bare Bullet world built directly ----
-Chunks RunBare() {
+// With `stats`, the allocations of a settled run are counted instead of timing it.
+Chunks RunBare(AllocStats* stats = nullptr) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -198,8 +323,12 @@ Chunks RunBare() {
     };
     step(-1);
     long long sum = 0;
-    Chunks chunks(kChunks);
-    for (int c = 0; c < kChunks; ++c) {
+    Chunks chunks(stats ? 0 : kChunks);
+    if (stats) {
+        for (int s = 0; s < kSettleSteps; ++s) sum += step(s);
+        for (int s = kSettleSteps; s < kSettleSteps + kCountedSteps; ++s) CountStep(*stats, [&] { sum += step(s); });
+    }
+    for (int c = 0; c < int(chunks.size()); ++c) {
         const double start = Now();
         for (int s = c * kChunk; s < (c + 1) * kChunk; ++s) sum += step(s);
         chunks[size_t(c)] = Now() - start;
@@ -211,17 +340,147 @@ Chunks RunBare() {
     return chunks;
 }
 
+// The layer's scene with a listener on every sphere and trigger bound.
+AllocStats CountLayer() {
+    AllocStats stats;
+    Scene scene("bench");
+    Scene::SetActive(&scene);
+    std::vector<Listener*> listeners;
+    Rigidbody* stage = BuildLayerScene(scene, &listeners);
+    Physics::Simulate(kDt);
+    for (int s = 0; s < kSettleSteps; ++s) {
+        TiltLayerStage(stage, s);
+        Physics::Simulate(kDt);
+    }
+    auto reports = [&](AllocStats& into, long long sign) {
+        for (Listener* l : listeners) {
+            into.triggerEnters += sign * l->triggerEnters;
+            into.triggerStays += sign * l->triggerStays;
+            into.triggerExits += sign * l->triggerExits;
+            into.collisionEnters += sign * l->collisionEnters;
+            into.collisionExits += sign * l->collisionExits;
+        }
+    };
+    reports(stats, -1);
+    for (int s = kSettleSteps; s < kSettleSteps + kCountedSteps; ++s) {
+        TiltLayerStage(stage, s);  // outside the count: the stage is the game's code
+        CountStep(stats, [] { Physics::Simulate(kDt); });
+    }
+    reports(stats, 1);
+    return stats;
+}
+
+// ---- the 2D twin: a kinematic tray tilting, 16 discs with trigger bounds ----
+
+struct Listener2D : Behaviour {
+    long long triggerEnters = 0, triggerStays = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
+    void OnTriggerEnter2D(Collider2D*) override { ++triggerEnters; }
+    void OnTriggerStay2D(Collider2D*) override { ++triggerStays; }
+    void OnTriggerExit2D(Collider2D*) override { ++triggerExits; }
+    void OnCollisionEnter2D(const Collision2D&) override { ++collisionEnters; }
+    void OnCollisionExit2D(const Collision2D&) override { ++collisionExits; }
+};
+
+AllocStats CountLayer2D() {
+    AllocStats stats;
+    Scene scene("bench2d");
+    Scene::SetActive(&scene);
+    GameObject* anchor = scene.CreateGameObject("stage");
+    auto* stage = anchor->AddComponent<Rigidbody2D>();
+    stage->SetBodyType(RigidbodyType2D::Kinematic);
+    for (int i = 0; i < 3; ++i) {  // floor and the two side walls
+        const Part& p = kStage[i];
+        GameObject* part = scene.CreateGameObject("part");
+        part->transform()->SetParent(anchor->transform(), false);
+        part->transform()->SetLocalPosition(p.pos);
+        part->AddComponent<BoxCollider2D>()->SetSize(Vector2(p.size.x, p.size.y));
+    }
+    std::vector<Listener2D*> listeners;
+    for (int i = 0; i < kSpheres; ++i) {
+        GameObject* disc = scene.CreateGameObject("disc");
+        const Vector3 start = SphereStart(i);
+        disc->transform()->SetPosition(Vector3(start.x, start.y, 0));
+        disc->AddComponent<Rigidbody2D>();
+        disc->AddComponent<CircleCollider2D>()->SetRadius(kRadius);
+        GameObject* bounds = scene.CreateGameObject("bounds");
+        bounds->transform()->SetParent(disc->transform(), false);
+        auto* trigger = bounds->AddComponent<CircleCollider2D>();
+        trigger->SetRadius(kBoundsRadius);
+        trigger->SetIsTrigger(true);
+        listeners.push_back(disc->AddComponent<Listener2D>());
+        listeners.push_back(bounds->AddComponent<Listener2D>());
+    }
+    float angle = 0;
+    auto tilt = [&](int s) {
+        angle += (-Tilt(s) - angle) * 0.1f;
+        stage->MoveRotation(angle);
+    };
+    Physics2D::Simulate(kDt);
+    for (int s = 0; s < kSettleSteps; ++s) {
+        tilt(s);
+        Physics2D::Simulate(kDt);
+    }
+    auto reports = [&](AllocStats& into, long long sign) {
+        for (Listener2D* l : listeners) {
+            into.triggerEnters += sign * l->triggerEnters;
+            into.triggerStays += sign * l->triggerStays;
+            into.triggerExits += sign * l->triggerExits;
+            into.collisionEnters += sign * l->collisionEnters;
+            into.collisionExits += sign * l->collisionExits;
+        }
+    };
+    reports(stats, -1);
+    for (int s = kSettleSteps; s < kSettleSteps + kCountedSteps; ++s) {
+        tilt(s);
+        CountStep(stats, [] { Physics2D::Simulate(kDt); });
+    }
+    reports(stats, 1);
+    return stats;
+}
+
+void PrintAllocations(const char* name, const AllocStats& a, bool reports) {
+    const double n = kCountedSteps;
+    std::printf("  %-22s %7.3f per step through operator new, %7.3f in Bullet; %d of %d steps with any, at most %lld"
+                " in one\n",
+                name, double(a.allocations) / n, double(a.bulletAllocations) / n, a.stepsWithAny, kCountedSteps,
+                a.maxInOneStep);
+    if (reports)
+        std::printf("  %-22s reports received: %lld trigger enters, %lld stays, %lld exits; %lld collision enters,"
+                    " %lld exits\n",
+                    "", a.triggerEnters, a.triggerStays, a.triggerExits, a.collisionEnters, a.collisionExits);
+}
+
+void RunAllocations() {
+    const AllocStats bare = [] {
+        AllocStats s;
+        RunBare(&s);
+        return s;
+    }();
+    const AllocStats layer = CountLayer();
+    const AllocStats layer2d = CountLayer2D();
+    std::printf("heap allocations per steady-state step (%d steps counted after %d settling steps; target 0)\n",
+                kCountedSteps, kSettleSteps);
+    PrintAllocations("bare Bullet world:", bare, false);
+    PrintAllocations("engine layer (3D):", layer, true);
+    PrintAllocations("engine layer (2D):", layer2d, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Log::SetStderrEnabled(false);
-    // "layer" or "bare" runs one side only (for profiling).
+    btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
+    // "layer" or "bare" runs one side only (for profiling); "allocations" only counts.
     const std::string only = argc > 1 ? argv[1] : "";
     auto mean = [](const Chunks& c) {
         double sum = 0;
         for (double t : c) sum += t;
         return sum / kSteps;
     };
+    if (only == "allocations") {
+        RunAllocations();
+        return 0;
+    }
     if (only == "layer" || only == "bare") {
         const double t = mean(only == "layer" ? RunLayer() : RunBare());
         std::printf("%s: %.2f us per step\n", only.c_str(), t * 1e6);
@@ -250,5 +509,6 @@ int main(int argc, char** argv) {
     std::printf("bare Bullet world:  %8.2f us per step\n", bare * 1e6);
     std::printf("engine layer:       %8.2f us per step\n", layer * 1e6);
     std::printf("ratio layer / bare: %8.3f (target <= 1.15)\n", layer / bare);
+    RunAllocations();
     return 0;
 }
