@@ -24,6 +24,9 @@ namespace Engine::PhysicsDetail {
 
 namespace {
 
+// Room of a new pair's contact list: two full manifolds (lists only grow).
+constexpr size_t kContactRoom = 8;
+
 // Far end of rays cast "to infinity" (Bullet needs a finite segment).
 constexpr float kInfiniteRay = 1.0e6f;
 
@@ -1183,19 +1186,6 @@ void World::WriteBack() {
 }
 
 namespace {
-// One touching manifold: each manifold joins one pair of colliders (compound
-// children get manifolds of their own).
-struct TouchEntry {
-    // Sort key: the collider ids packed into one word, then kind and manifold.
-    uint64_t ids;
-    uint32_t order;
-    PairKey key;
-    int manifold;
-    ColliderRec* a;
-    ColliderRec* b;
-    bool flip;  // a is the manifold's body 1
-};
-
 // Whether the object has a behaviour. The answer is kept with the handles of the
 // object's components and worked out again only when they change: finding out
 // needs a dynamic cast per component, the handles are cheap to compare.
@@ -1234,7 +1224,7 @@ bool World::Listens(ColliderRec* c, bool solid) {
 
 void World::CollectContacts() {
     ++stepCount_;
-    static std::vector<TouchEntry> entries;  // reused from step to step
+    std::vector<TouchEntry>& entries = touchEntries_;
     entries.clear();
     const int n = dispatcher_->getNumManifolds();
     const void* mark = reinterpret_cast<void*>(g_stepMark);
@@ -1276,25 +1266,26 @@ void World::CollectContacts() {
         entries.push_back(e);
     }
     // Sorted through a small index (the entries themselves are large to move).
-    struct SortKey {
-        uint64_t ids;
-        uint64_t rest;  // order << 32 | entry index
-    };
-    static std::vector<SortKey> keys;
-    static std::vector<TouchEntry> sorted;
+    std::vector<TouchSortKey>& keys = touchKeys_;
+    std::vector<TouchEntry>& sorted = sortedTouchEntries_;
     keys.clear();
     for (uint32_t k = 0; k < entries.size(); ++k) keys.push_back({entries[k].ids, (uint64_t(entries[k].order) << 32) | k});
     std::sort(keys.begin(), keys.end(),
-              [](const SortKey& x, const SortKey& y) { return x.ids != y.ids ? x.ids < y.ids : x.rest < y.rest; });
+              [](const TouchSortKey& x, const TouchSortKey& y) { return x.ids != y.ids ? x.ids < y.ids : x.rest < y.rest; });
     sorted.clear();
-    for (const SortKey& k : keys) sorted.push_back(entries[size_t(k.rest & 0xffffffffu)]);
+    for (const TouchSortKey& k : keys) sorted.push_back(entries[size_t(k.rest & 0xffffffffu)]);
     entries.swap(sorted);
     // Walk this step's touching pairs and last step's together (both in key order):
     // a pair in both stays (its state moves over), one only now enters, one only
     // before exits.
     std::vector<PairState>& current = scratchPairs_;
+    // The pairs that ended last step keep their contact lists for pairs that begin.
+    for (PairState& s : current)
+        if (s.contacts.capacity() > 0) spareContacts_.push_back(std::move(s.contacts));
     current.clear();
-    static std::vector<size_t> exits, enters, stays;  // indices: exits into pairs_, the rest into current
+    std::vector<size_t>& exits = exitPairs_;  // indices into pairs_
+    std::vector<size_t>& enters = enterPairs_;  // indices into current
+    std::vector<size_t>& stays = stayPairs_;
     exits.clear();
     enters.clear();
     stays.clear();
@@ -1324,6 +1315,14 @@ void World::CollectContacts() {
         // The contact record is built only when someone can receive it.
         if (!key.trigger && heard) {
             s.contacts.clear();
+            if (s.contacts.capacity() == 0) {
+                // A list of a pair that ended, or a new one with room for a few manifolds.
+                if (!spareContacts_.empty()) {
+                    s.contacts.swap(spareContacts_.back());
+                    spareContacts_.pop_back();
+                }
+                if (s.contacts.capacity() < kContactRoom) s.contacts.reserve(kContactRoom);
+            }
             btVector3 impulse(0, 0, 0);
             Vector3 relVel;
             const BodyRec* ba = head.a->trigger ? nullptr : head.a->body;
@@ -1372,11 +1371,14 @@ void World::CollectContacts() {
             r.impulse = s.impulse * sign;
             r.relativeVelocity = s.relativeVelocity * sign;
             if (kind == ReportKind::CollisionEnter) {
-                r.contacts = s.contacts;
-                if (side == 1)
-                    for (auto& c : r.contacts) c.normal = -c.normal;
+                r.contactBegin = uint32_t(reportContacts_.size());
+                r.contactCount = uint32_t(s.contacts.size());
+                for (ContactPoint c : s.contacts) {
+                    if (side == 1) c.normal = -c.normal;
+                    reportContacts_.push_back(c);
+                }
             }
-            reports_.push_back(std::move(r));
+            reports_.push_back(r);
         }
     };
     for (size_t k : exits)
@@ -1395,18 +1397,28 @@ void World::CollectContacts() {
 void World::Deliver() {
     if (pendingExits_.empty() && reports_.empty() && breaks_.empty()) return;
     delivering_ = true;
-    std::vector<Report> reports = std::move(pendingExits_);
-    pendingExits_.clear();
-    for (auto& r : reports_) reports.push_back(std::move(r));
+    // The queues swap with the delivery buffers: reports queued by the handlers
+    // (colliders they destroy) wait in the emptied queues for the next delivery.
+    std::vector<Report>& reports = deliveryReports_;
+    reports.clear();
+    reports.swap(pendingExits_);
+    reports.insert(reports.end(), reports_.begin(), reports_.end());
     reports_.clear();
-    std::vector<JointBreak> breaks = std::move(breaks_);
-    breaks_.clear();
+    std::vector<ContactPoint>& contacts = deliveryContacts_;
+    contacts.clear();
+    contacts.swap(reportContacts_);
+    std::vector<JointBreak>& breaks = deliveryBreaks_;
+    breaks.clear();
+    breaks.swap(breaks_);
 
-    std::vector<Ref<Behaviour>> targets;
+    std::vector<Ref<Behaviour>>& targets = targets_;
     auto gather = [&](GameObject* go) {
         if (!go || !go->activeInHierarchy()) return;
-        for (Behaviour* b : go->GetComponents<Behaviour>()) targets.emplace_back(b);
+        behaviourScratch_.clear();
+        go->GetComponents<Behaviour>(behaviourScratch_);
+        for (Behaviour* b : behaviourScratch_) targets.emplace_back(b);
     };
+    Collision& col = collision_;
     for (Report& r : reports) {
         Collider* self = r.self.Get();
         if (!self) continue;
@@ -1417,7 +1429,6 @@ void World::Deliver() {
             if (Rigidbody* body = r.selfBody.Get())
                 if (body->gameObject() != self->gameObject()) gather(body->gameObject());
         if (targets.empty()) continue;
-        Collision col;
         const bool collision = r.kind == ReportKind::CollisionEnter || r.kind == ReportKind::CollisionExit;
         if (collision) {
             col.collider = other;
@@ -1427,7 +1438,10 @@ void World::Deliver() {
             col.thisCollider = self;
             col.relativeVelocity = r.relativeVelocity;
             col.impulse = r.impulse;
-            col.contacts = std::move(r.contacts);
+            // Grown by doubling (assign alone would grow to each new largest count).
+            if (col.contacts.capacity() < r.contactCount)
+                col.contacts.reserve(std::max<size_t>({r.contactCount, 2 * col.contacts.capacity(), 16}));
+            col.contacts.assign(contacts.begin() + r.contactBegin, contacts.begin() + r.contactBegin + r.contactCount);
             for (auto& c : col.contacts) {
                 c.thisCollider = self;
                 c.otherCollider = other;
@@ -1467,12 +1481,23 @@ void World::Deliver() {
                 if (b->isActiveAndEnabled()) b->OnJointBreak(br.force);
         if ((j = br.joint.Get())) Object::Destroy(j);
     }
+    // Nothing is kept that points into a scene that may go away; the buffers keep
+    // their room.
+    reports.clear();
+    contacts.clear();
+    breaks.clear();
+    targets.clear();
+    std::vector<ContactPoint> room = std::move(col.contacts);
+    room.clear();
+    col = Collision();
+    col.contacts = std::move(room);
     delivering_ = false;
 }
 
 void World::DiscardPendingReports() {
     pendingExits_.clear();
     reports_.clear();
+    reportContacts_.clear();
     breaks_.clear();
 }
 

@@ -23,6 +23,7 @@
 class btGeneric6DofSpring2Constraint;
 
 namespace Engine {
+class Behaviour;
 class Collider;
 class Rigidbody;
 class Joint;
@@ -176,7 +177,28 @@ struct Report {
     bool alsoBodyObject = false;
     Vector3 impulse;
     Vector3 relativeVelocity;
-    std::vector<ContactPoint> contacts;  // thisCollider/otherCollider filled at delivery
+    // The contact points (collision enters only): a range of the world's report
+    // contact list, as seen from self; thisCollider/otherCollider filled at delivery.
+    uint32_t contactBegin = 0, contactCount = 0;
+};
+
+// One touching manifold of a step: each manifold joins one pair of colliders
+// (compound children get manifolds of their own).
+struct TouchEntry {
+    // Sort key: the collider ids packed into one word, then kind and manifold.
+    uint64_t ids;
+    uint32_t order;
+    PairKey key;
+    int manifold;
+    ColliderRec* a;
+    ColliderRec* b;
+    bool flip;  // a is the manifold's body 1
+};
+
+// Touch entries are sorted through this small index (the entries are large to move).
+struct TouchSortKey {
+    uint64_t ids;
+    uint64_t rest;  // order << 32 | entry index
 };
 
 struct JointBreak {
@@ -297,7 +319,23 @@ private:
     std::vector<PairState> scratchPairs_;
     std::vector<Report> pendingExits_;
     std::vector<Report> reports_;
+    std::vector<ContactPoint> reportContacts_;  // the contact ranges of reports_
     std::vector<JointBreak> breaks_;
+
+    // Working buffers of the step, kept from step to step so that a step in steady
+    // contact allocates nothing: they only grow, to the largest step seen.
+    std::vector<TouchEntry> touchEntries_, sortedTouchEntries_;
+    std::vector<TouchSortKey> touchKeys_;
+    std::vector<size_t> exitPairs_, enterPairs_, stayPairs_;  // exits into pairs_, the rest into scratchPairs_
+    std::vector<std::vector<ContactPoint>> spareContacts_;    // contact lists of pairs that ended
+    // Delivery: the reports, contacts and breaks being delivered (new ones queued by
+    // handlers wait for the next delivery), and the receivers of one report.
+    std::vector<Report> deliveryReports_;
+    std::vector<ContactPoint> deliveryContacts_;
+    std::vector<JointBreak> deliveryBreaks_;
+    std::vector<Behaviour*> behaviourScratch_;
+    std::vector<Ref<Behaviour>> targets_;
+    Collision collision_;
 
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     int layerMasks_[32];

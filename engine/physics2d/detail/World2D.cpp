@@ -499,8 +499,8 @@ void World2D::Simulate(float dt) {
             b.preAngular = body->GetAngularVelocity();
             b.preCenter = body->GetWorldCenter();
         }
-        std::vector<b2Vec2> prePos;
-        prePos.reserve(bodies_.size());
+        std::vector<b2Vec2>& prePos = prePositions_;
+        prePos.clear();
         for (auto& bp : bodies_) prePos.push_back(bp->body->GetPosition());
         world_->Step(dt, velocityIterations, positionIterations);
         for (size_t i = 0; i < bodies_.size(); ++i) {
@@ -545,7 +545,8 @@ void World2D::WriteBack(float) {
 }
 
 void World2D::CollectContacts() {
-    std::vector<PairState2D> current;
+    std::vector<PairState2D>& current = scratchPairs_;
+    current.clear();
     for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || !c->IsEnabled()) continue;
         ColliderRec2D* ra = RecOf(c->GetFixtureA());
@@ -574,15 +575,20 @@ void World2D::CollectContacts() {
                 cp.normal = FromB2(n);
                 cp.separation = wm.separations[i];
                 cp.normalImpulse = m->points[i].normalImpulse;
-                s.contacts.push_back(cp);
+                s.contacts[s.contactCount++] = cp;
                 rel += FromB2(PointVelocity(a->body, wm.points[i]) - PointVelocity(b->body, wm.points[i]));
             }
             if (m->pointCount) s.relativeVelocity = rel / float(m->pointCount);
         }
-        current.push_back(std::move(s));
+        current.push_back(s);
     }
     std::sort(current.begin(), current.end(), [](const PairState2D& x, const PairState2D& y) { return x.key < y.key; });
-    std::vector<const PairState2D*> exits, enters, stays;
+    std::vector<const PairState2D*>& exits = exitPairs_;
+    std::vector<const PairState2D*>& enters = enterPairs_;
+    std::vector<const PairState2D*>& stays = stayPairs_;
+    exits.clear();
+    enters.clear();
+    stays.clear();
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < current.size()) {
         if (j == current.size() || (i < pairs_.size() && pairs_[i].key < current[j].key)) exits.push_back(&pairs_[i++]);
@@ -604,11 +610,15 @@ void World2D::CollectContacts() {
             r.alsoBodyObject = !s.key.trigger;
             r.relativeVelocity = side == 0 ? s.relativeVelocity : -s.relativeVelocity;
             if (kind == ReportKind2D::CollisionEnter) {
-                r.contacts = s.contacts;
-                if (side == 1)
-                    for (auto& cp : r.contacts) cp.normal = -cp.normal;
+                r.contactBegin = uint32_t(reportContacts_.size());
+                r.contactCount = uint32_t(s.contactCount);
+                for (int k = 0; k < s.contactCount; ++k) {
+                    ContactPoint2D cp = s.contacts[k];
+                    if (side == 1) cp.normal = -cp.normal;
+                    reportContacts_.push_back(cp);
+                }
             }
-            reports_.push_back(std::move(r));
+            reports_.push_back(r);
         }
     };
     for (auto* s : exits)
@@ -621,21 +631,30 @@ void World2D::CollectContacts() {
         if (!s->key.trigger) emit(*s, ReportKind2D::CollisionExit);
     for (auto* s : enters)
         if (!s->key.trigger) emit(*s, ReportKind2D::CollisionEnter);
-    pairs_ = std::move(current);
+    pairs_.swap(current);
 }
 
 void World2D::Deliver() {
     if (pendingExits_.empty() && reports_.empty()) return;
     delivering_ = true;
-    std::vector<Report2D> reports = std::move(pendingExits_);
-    pendingExits_.clear();
-    for (auto& r : reports_) reports.push_back(std::move(r));
+    // The queues swap with the delivery buffers: reports queued by the handlers
+    // (colliders they destroy) wait in the emptied queues for the next delivery.
+    std::vector<Report2D>& reports = deliveryReports_;
+    reports.clear();
+    reports.swap(pendingExits_);
+    reports.insert(reports.end(), reports_.begin(), reports_.end());
     reports_.clear();
-    std::vector<Ref<Behaviour>> targets;
+    std::vector<ContactPoint2D>& contacts = deliveryContacts_;
+    contacts.clear();
+    contacts.swap(reportContacts_);
+    std::vector<Ref<Behaviour>>& targets = targets_;
     auto gather = [&](GameObject* go) {
         if (!go || !go->activeInHierarchy()) return;
-        for (Behaviour* b : go->GetComponents<Behaviour>()) targets.emplace_back(b);
+        behaviourScratch_.clear();
+        go->GetComponents<Behaviour>(behaviourScratch_);
+        for (Behaviour* b : behaviourScratch_) targets.emplace_back(b);
     };
+    Collision2D& col = collision_;
     for (Report2D& r : reports) {
         Collider2D* self = r.self.Get();
         if (!self) continue;
@@ -644,10 +663,12 @@ void World2D::Deliver() {
         if (r.alsoBodyObject)
             if (Rigidbody2D* body = r.selfBody.Get())
                 if (body->gameObject() != self->gameObject()) gather(body->gameObject());
-        Collision2D col;
         col.thisCollider = self;
         col.relativeVelocity = r.relativeVelocity;
-        col.contacts = std::move(r.contacts);
+        // Grown by doubling (assign alone would grow to each new largest count).
+        if (col.contacts.capacity() < r.contactCount)
+            col.contacts.reserve(std::max<size_t>({r.contactCount, 2 * col.contacts.capacity(), 16}));
+        col.contacts.assign(contacts.begin() + r.contactBegin, contacts.begin() + r.contactBegin + r.contactCount);
         for (auto& ref : targets) {
             Behaviour* b = ref.Get();
             if (!b || !b->isActiveAndEnabled()) continue;
@@ -672,12 +693,22 @@ void World2D::Deliver() {
             }
         }
     }
+    // Nothing is kept that points into a scene that may go away; the buffers keep
+    // their room.
+    reports.clear();
+    contacts.clear();
+    targets.clear();
+    std::vector<ContactPoint2D> room = std::move(col.contacts);
+    room.clear();
+    col = Collision2D();
+    col.contacts = std::move(room);
     delivering_ = false;
 }
 
 void World2D::DiscardPendingReports() {
     pendingExits_.clear();
     reports_.clear();
+    reportContacts_.clear();
 }
 
 // ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/physics2d/Physics2DTypes.h"
 
 namespace Engine {
+class Behaviour;
 class Collider2D;
 class Rigidbody2D;
 class Transform;
@@ -77,7 +78,9 @@ struct PairState2D {
     PairKey2D key;
     Ref<Collider2D> ca, cb;
     Ref<Rigidbody2D> ba, bb;
-    std::vector<ContactPoint2D> contacts;  // seen from a
+    // Seen from a (a Box2D manifold holds at most two points).
+    ContactPoint2D contacts[b2_maxManifoldPoints];
+    int contactCount = 0;
     Vector2 relativeVelocity;
 };
 
@@ -89,7 +92,9 @@ struct Report2D {
     Ref<Rigidbody2D> selfBody, otherBody;
     bool alsoBodyObject = false;
     Vector2 relativeVelocity;
-    std::vector<ContactPoint2D> contacts;
+    // The contact points (collision enters only): a range of the world's report
+    // contact list, as seen from self.
+    uint32_t contactBegin = 0, contactCount = 0;
 };
 
 class World2D : public b2ContactFilter {
@@ -151,9 +156,23 @@ private:
     bool structureDirty_ = true;
     bool stepping_ = false;
     bool delivering_ = false;
-    std::vector<PairState2D> pairs_;
+    std::vector<PairState2D> pairs_;  // touching pairs after the last step, sorted by key
     std::vector<Report2D> pendingExits_;
     std::vector<Report2D> reports_;
+    std::vector<ContactPoint2D> reportContacts_;  // the contact ranges of reports_
+
+    // Working buffers of the step, kept from step to step so that a step in steady
+    // contact allocates nothing: they only grow, to the largest step seen.
+    std::vector<b2Vec2> prePositions_;
+    std::vector<PairState2D> scratchPairs_;
+    std::vector<const PairState2D*> exitPairs_, enterPairs_, stayPairs_;
+    // Delivery: the reports and contacts being delivered (new ones queued by
+    // handlers wait for the next delivery), and the receivers of one report.
+    std::vector<Report2D> deliveryReports_;
+    std::vector<ContactPoint2D> deliveryContacts_;
+    std::vector<Behaviour*> behaviourScratch_;
+    std::vector<Ref<Behaviour>> targets_;
+    Collision2D collision_;
     Vector2 gravity_{0.0f, -9.81f};
     int layerMasks_[32];
 };
