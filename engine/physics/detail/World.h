@@ -323,7 +323,12 @@ private:
     std::vector<JointBreak> breaks_;
 
     // Working buffers of the step, kept from step to step so that a step in steady
-    // contact allocates nothing: they only grow, to the largest step seen.
+    // contact allocates nothing: they only grow, to the largest step seen. What may
+    // still allocate: a buffer reaching a new largest size (more pairs or reports at
+    // once than ever before), a pair beginning when no list of an ended pair is
+    // spare, and structural changes (colliders, bodies, joints, shapes). Bullet
+    // takes the manifolds and pair records of new pairs from its pools and grows
+    // its arrays the same way; a settled step makes no Bullet allocation either.
     std::vector<TouchEntry> touchEntries_, sortedTouchEntries_;
     std::vector<TouchSortKey> touchKeys_;
     std::vector<size_t> exitPairs_, enterPairs_, stayPairs_;  // exits into pairs_, the rest into scratchPairs_
