@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
@@ -27,6 +28,15 @@ Engine::CommandLineOption optHoldSlider("--hold-slider", "V",
 
 ENGINE_REGISTER_COMPONENT(Autoplay);
 
+// Half the width around a hole's centre within which a drop counts as going through it.
+constexpr float kHoleReach = 1.6f;
+// Depth below a hole that only a blob that left its floor reaches: more than a floor
+// end dips when it turns (half a floor's length times sin 30 degrees, about 2.5 m).
+constexpr float kFarBelow = 3.2f;
+// Downward speed (m/s) above which the blob counts as falling between floors; rolling
+// down a tilted floor at the speeds the player steers to stays well below it.
+constexpr float kFallingSpeed = 2.5f;
+
 void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
     b.Field("_main", &Autoplay::_main)
         .Field("_driver", &Autoplay::_driver)
@@ -37,6 +47,7 @@ void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
 }
 
 void Autoplay::Awake() {
+    _debug = std::getenv("MERCURY_AUTOPLAY_DEBUG") != nullptr;
     _active = Engine::CommandLine::Has("--autoplay");
     if (auto v = Engine::CommandLine::Get("--hold-slider")) {
         float value = 0;
@@ -91,10 +102,24 @@ void Autoplay::Update() {
     while (_hintIndex < int(hints.size())) {
         const AutoplayHint& h = hints[size_t(_hintIndex)];
         const Engine::Vector3 w = hintWorld(_hintIndex);
-        const bool passed = h._reachRadius > 0.0f ? (w - p).Magnitude() < h._reachRadius : p.y < w.y - 0.25f;
+        bool passed;
+        if (h._reachRadius > 0.0f) {
+            // A blob to gather: come within the radius, on its floor.
+            passed = std::fabs(p.x - w.x) < h._reachRadius && std::fabs(p.y - w.y) < 1.2f;
+        } else {
+            // A hole: dropped through it, or so far below it that the blob fell by
+            // another way (a turning floor's end dips below its hole's height).
+            passed = (p.y < w.y - 0.25f && std::fabs(p.x - w.x) < kHoleReach) || p.y < w.y - kFarBelow;
+        }
         if (!passed) break;
         if (h._holdSeconds > 0.0f) _holdUntil = Engine::Time::time() + h._holdSeconds;
         ++_hintIndex;
+    }
+    if (v.y < -kFallingSpeed) {
+        // In the air: meet the landing floor tilted against the drift, so the blob
+        // does not roll on with the speed it had when it dropped.
+        driver->Hold(SliderFor(0.0f, v.x));
+        return;
     }
     if (Engine::Time::time() < _holdUntil) {
         // Keep the blob where it is: no speed wanted.
@@ -109,6 +134,12 @@ void Autoplay::Update() {
     else
         target = p;
     driver->Hold(SliderFor(target.x - p.x, v.x));
+    if (_debug && Engine::Time::frameCount() % 30 == 0)
+        Engine::Log::Info("[Autoplay] hint " + std::to_string(_hintIndex) + " target " + Engine::ToString(target) +
+                          " p " + Engine::ToString(p) + " v " + Engine::ToString(v) + " ask " +
+                          Engine::ToString(SliderFor(target.x - p.x, v.x)) + " gripping " +
+                          std::to_string(driver->IsGripping()) + " sleeping " +
+                          std::to_string(body && body->IsSleeping()));
 }
 
 }  // namespace Game

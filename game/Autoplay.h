@@ -5,6 +5,9 @@
 // (holes to drop through, blobs to gather) and finally to the goal, with a
 // proportional speed target and a tilt that corrects the speed error.
 //
+// With the environment variable MERCURY_AUTOPLAY_DEBUG set it logs what it steers
+// to twice a second (hint, target, position, velocity, the slider value asked).
+//
 // --hold-slider V turns it into a finger that holds the slider at V and never lets
 // go, so level checks can prove that no level is cleared by holding one end.
 #include "engine/assets/Reflection.h"
@@ -41,6 +44,7 @@ private:
     float _maxTilt = 0.9f;        // fraction of the limit
 
     bool _active = false;
+    bool _debug = false;
     bool _hold = false;
     float _holdValue = 0.5f;
     Engine::Ref<Level> _level;

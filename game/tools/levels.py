@@ -2,10 +2,12 @@
 the side walls, y goes down from the first floor (y = 0) to the goal basin.
 
 A floor: {"y": height of its top centre, "span": (x0, x1), "holes": [(x, width)],
-          "restart": [(x, width)] strips on the floor, "division": [(x, width, scale)],
-          "stairs": [x of the top step's right end]}.
-An end of a span that reaches a side wall gets a lip; an end that stops short of
-its wall leaves an open gap there (a hole of its own).
+          "restart": [(x, width[, base])] strips on the floor (or on a block `base`
+          high), "blocks": [(x0, x1, height)] solid shelves, "division": [(x, width, scale)],
+          "stairs": [(x, "left" or "right")] a flight whose top step starts at x
+          and goes down that way}.
+An end of a span that reaches a side wall runs on into the wall; an end that
+stops short of its wall leaves an open gap there (a hole of its own).
 Level keys: "player" (x, y) start; "subs" [(x, y)] blobs to gather; "pits" and
 "fields" [(x, y, w, h[, scale])] fixed restart and division zones; "walls"
 [(x, y, w, h)]; "pillars" [(x, y, h[, visible])]; "carriers"
@@ -64,26 +66,26 @@ LEVELS = [
         "timeLimit": 55, "top": 0.0, "player": (-3.0, 2.0),
         "floors": [
             {"y": 0.0, "span": (-5.5, 5.5), "holes": [(1.5, 2.0)], "restart": [(4.7, 1.4)]},
-            {"y": -6.5, "span": (-5.5, 5.5), "holes": [(-2.0, 2.0)], "restart": [(-4.7, 1.4)]},
-            {"y": -13.0, "span": (-3.6, 5.5), "holes": [(3.0, 2.0)]},
+            {"y": -6.5, "span": (-5.5, 5.5), "holes": [(-1.0, 2.0)], "restart": [(-4.7, 1.4)]},
+            {"y": -13.0, "span": (-3.7, 5.5), "holes": [(3.0, 2.0)]},
         ],
-        "pits": [(-4.55, -16.2, 1.9, 1.2)],
-        "walls": [(-4.55, -17.0, 1.9, 0.4), (-3.4, -17.2, 0.4, 4.4)],
-        "goal": {"y": -19.5, "span": (-3.2, 5.5)},
-        "hints": [(1.5, 0.0), (-2.0, -6.5), (3.0, -13.0)],
+        "pits": [(-4.6, -16.2, 1.8, 1.2)],
+        "walls": [(-4.6, -17.0, 1.8, 0.4), (-3.5, -17.2, 0.4, 4.4)],
+        "goal": {"y": -19.5, "span": (-3.3, 5.5)},
+        "hints": [(1.5, 0.0), (-1.0, -6.5), (3.0, -13.0)],
     },
     {
         "name": "Level05", "teaches": "moving carriers: crates and boulders slide and roll with the tilt and open the way",
         "timeLimit": 60, "top": 0.0, "player": (-3.0, 2.0),
-        "carriers": [("crate", 2.0, 0.67, (2.2, 0.8)), ("crate", -2.0, -5.83, (2.2, 0.8)),
+        "carriers": [("crate", 1.5, 0.62, (3.0, 0.7)), ("crate", -1.5, -5.88, (3.0, 0.7)),
                      ("boulder", 1.8, -12.0, 1.5)],
         "floors": [
-            {"y": 0.0, "span": (-5.5, 5.5), "holes": [(2.0, 1.6)]},
-            {"y": -6.5, "span": (-5.5, 5.5), "holes": [(-2.0, 1.6)]},
+            {"y": 0.0, "span": (-5.5, 5.5), "holes": [(1.5, 1.6)]},
+            {"y": -6.5, "span": (-5.5, 5.5), "holes": [(-1.5, 1.6)]},
             {"y": -13.0, "span": (-5.5, OPEN)},
         ],
         "goal": {"y": -19.5},
-        "hints": [(2.0, 0.0), (-2.0, -6.5), (GAP, -13.0)],
+        "hints": [(1.5, 0.0), (-1.5, -6.5), (GAP, -13.0)],
     },
     {
         "name": "Level06", "teaches": "narrow passes: roll slowly onto a slot, rush and the liquid skips it into red",
@@ -112,30 +114,31 @@ LEVELS = [
         "name": "Level08", "teaches": "stairs and pillars: hop down a flight of steps and pass beside a pillar",
         "timeLimit": 70, "top": 0.0, "player": (-2.0, 2.0),
         "floors": [
-            {"y": 0.0, "span": (-5.5, OPEN)},
-            {"y": -7.5, "span": (-5.5, 5.5), "holes": [(-2.9, 2.0)], "restart": [(-4.85, 1.1)], "stairs": [5.3]},
-            {"y": -14.0, "span": (-5.5, 1.6)},
+            {"y": 0.0, "span": (-5.5, 5.5), "holes": [(1.2, 2.0)]},
+            {"y": -8.5, "span": (-5.5, 5.5), "holes": [(-4.0, 1.8)], "stairs": [(1.0, "left")],
+             "blocks": [(1.0, 5.5, 1.5)]},
+            {"y": -15.5, "span": (-5.5, 1.6)},
         ],
-        "pillars": [(3.6, -16.0, 3.0)],
-        "pits": [(4.6, -18.0, 1.7, 1.2)],
-        "walls": [(4.6, -18.8, 1.8, 0.4), (3.6, -18.6, 0.4, 2.2)],
-        "goal": {"y": -21.0, "span": (-5.5, 3.4)},
-        "hints": [(GAP, 0.0), (-2.9, -7.5), (2.4, -14.0)],
+        "pillars": [(3.6, -17.5, 3.0)],
+        "pits": [(4.6, -19.5, 1.7, 1.2)],
+        "walls": [(4.6, -20.3, 1.8, 0.4), (3.6, -20.1, 0.4, 2.2)],
+        "goal": {"y": -22.5, "span": (-5.5, 3.4)},
+        "hints": [(1.2, 0.0), (-4.0, -8.5), (2.4, -15.5)],
     },
     {
         "name": "Level09", "teaches": "carriers and division together: open the way, split, and gather again",
         "timeLimit": 85, "top": 0.0, "player": (-1.0, 2.0),
         "subs": [(-4.6, 0.9), (-3.6, 0.9)],
-        "carriers": [("crate", 2.4, 0.67, (2.2, 0.8)), ("boulder", -1.0, -12.0, 1.4)],
-        "fields": [(2.4, -3.3, 2.0, 2.0, 0.7)],
+        "carriers": [("crate", 1.6, 0.62, (3.0, 0.7)), ("boulder", -1.0, -12.0, 1.4)],
+        "fields": [(1.6, -3.3, 2.0, 2.0, 0.7)],
         "floors": [
-            {"y": 0.0, "span": (-5.5, 5.5), "holes": [(2.4, 1.6)]},
+            {"y": 0.0, "span": (-5.5, 5.5), "holes": [(1.6, 1.6)]},
             {"y": -6.5, "span": (-OPEN, 5.5)},
             {"y": -13.0, "span": (-5.5, OPEN)},
             {"y": -19.5, "span": (-OPEN, 5.5)},
         ],
         "goal": {"y": -26.0},
-        "hints": [(-3.8, 0.8, 1.6), (2.4, 0.0), (3.2, -5.8, 1.8, 1.5), (-GAP, -6.5), (GAP, -13.0),
+        "hints": [(-3.8, 0.8, 1.6), (1.6, 0.0), (3.2, -5.8, 1.8, 1.5), (-GAP, -6.5), (GAP, -13.0),
                   (-GAP, -19.5)],
     },
     {
@@ -155,7 +158,7 @@ LEVELS = [
         "name": "Level11", "teaches": "hazards and carriers: slide the crate clear without following it into red",
         "timeLimit": 85, "top": 0.0, "player": (-3.0, 2.0),
         "subs": [(3.0, -5.6), (4.2, -5.6)],
-        "carriers": [("crate", -1.4, -5.83, (2.2, 0.8)), ("crate", 1.2, -12.33, (2.2, 0.8))],
+        "carriers": [("crate", -1.4, -5.88, (3.0, 0.7)), ("crate", 1.2, -12.38, (3.0, 0.7))],
         "floors": [
             {"y": 0.0, "span": (-5.5, OPEN), "restart": [(-4.85, 1.1)]},
             {"y": -6.5, "span": (-5.5, 5.5), "holes": [(-1.4, 1.6)], "restart": [(-4.95, 0.9)]},
@@ -169,18 +172,18 @@ LEVELS = [
         "name": "Level12", "teaches": "the grand descent: every lesson in one long dive",
         "timeLimit": 120, "top": 0.0, "player": (-1.0, 2.0),
         "subs": [(-4.6, 0.9), (-3.6, 0.9), (3.2, -5.6), (4.4, -5.6), (-4.6, -25.1)],
-        "carriers": [("crate", -2.0, -12.33, (2.2, 0.8))],
+        "carriers": [("crate", -1.5, -12.38, (3.0, 0.7))],
         "fields": [(-GAP, -29.8, 2.2, 2.0, 0.75)],
         "floors": [
             {"y": 0.0, "span": (-5.5, OPEN)},
             {"y": -6.5, "span": (-OPEN, 5.5)},
-            {"y": -13.0, "span": (-5.5, 5.5), "holes": [(-2.0, 1.6)]},
+            {"y": -13.0, "span": (-5.5, 5.5), "holes": [(-1.5, 1.6)]},
             {"y": -19.5, "span": (-5.5, 5.5), "holes": [(2.6, 1.5)], "restart": [(4.9, 1.0)]},
             {"y": -26.0, "span": (-OPEN, 5.5), "restart": [(4.9, 1.0)]},
             {"y": -32.5, "span": (-5.5, OPEN)},
         ],
         "goal": {"y": -39.0},
-        "hints": [(-3.8, 0.8, 1.6), (GAP, 0.0), (4.0, -5.8, 1.6, 0.6), (-GAP, -6.5), (-2.0, -13.0), (2.6, -19.5),
+        "hints": [(-3.8, 0.8, 1.6), (GAP, 0.0), (4.0, -5.8, 1.6, 0.6), (-GAP, -6.5), (-1.5, -13.0), (2.6, -19.5),
                   (-GAP, -26.0), (-4.0, -31.8, 1.6, 1.2), (GAP, -32.5)],
     },
 ]

@@ -29,6 +29,7 @@ DEPTH = 2.0          # floor depth (z), the liquid rolls at z = 0
 FLOOR_T = 0.5        # floor thickness
 LIP_H = 1.1          # height of a floor's closed-end lip
 CARRIER_LAYER = 8
+STAIRS = 3           # steps in a flight
 
 MATERIALS = {
     "Floor": ("Shaders/Lit", {"_BaseColor": [0.62, 0.66, 0.74, 1], "_Metallic": 0.1, "_Smoothness": 0.55}),
@@ -185,12 +186,18 @@ def pillar_prefab(visible):
     ])
 
 
-def stairs_prefab(count=6):
+def stairs_prefab(count=STAIRS):
     """A flight of `count` steps going down to the right, 1 wide and 0.5 high each,
-    under a root whose StairsController shows them (the editor aid)."""
+    each a solid column down to the flight's foot (nothing can roll under it), under
+    a root whose StairsController shows them (the editor aid). The root is the top
+    step's top left corner; the foot is 0.5 x count below it."""
     steps = []
+    foot = 0.5 * count
     for i in range(count):
-        steps.append(obj("Step%d" % i, oid=10 + i, pos=(i * 1.0 + 0.5, -i * 0.5 - 0.25, 0), scale=(1.0, 0.5, DEPTH),
+        top = -0.5 * i
+        height = foot + top
+        steps.append(obj("Step%d" % i, oid=10 + i, pos=(i * 1.0 + 0.5, top - height / 2.0, 0),
+                         scale=(1.0, height, DEPTH),
                          components=mesh("Builtin/Cube", "Stair") + [comp("BoxCollider", {"size": [1, 1, 1]})]))
     root_steps = obj("Steps", oid=2, children=steps)
     return obj("Stairs", oid=1, components=[comp("StairsController", {"_stairsRoot": ref(2), "_stairsCount": count})],
@@ -201,6 +208,7 @@ def write_prefabs():
     write_json("Prefabs/Floor.json", box_prefab("Floor", "Floor"))
     write_json("Prefabs/Wall.json", box_prefab("Wall", "Wall"))
     write_json("Prefabs/Lip.json", box_prefab("Lip", "Lip"))
+    write_json("Prefabs/Block.json", box_prefab("Block", "Stair"))
     write_json("Prefabs/GlassWall.json", obj("GlassWall", oid=1, components=[comp("BoxCollider", {"size": [1, 1, 1]})]))
     write_json("Prefabs/BackPanel.json", box_prefab("BackPanel", "Back", collider=False, shadows=False))
     write_json("Prefabs/GoalBase.json", box_prefab("GoalBase", "GoalBase"))
@@ -265,11 +273,16 @@ class LevelBuilder:
             cursor = b
         if x1 > cursor:
             segments.append((cursor, x1))
+        # A plank that ends at a side wall runs on into it, so no crack opens between
+        # the floor and the wall when the floor turns (the wall hides the end).
         for k, (a, b) in enumerate(segments):
+            if abs(a + INNER) < 1e-3:
+                a -= WALL * 0.8
+            if abs(b - INNER) < 1e-3:
+                b += WALL * 0.8
             children.append(self.part("Floor", "Plank%d" % k, ((a + b) / 2.0 - cx, 0, 0), (b - a, FLOOR_T, DEPTH)))
-        # Lips at closed ends: an end is closed unless it stops short of its wall.
-        lips = f.get("lips", [e for e, at in (("left", x0), ("right", x1)) if abs(abs(at) - INNER) < 0.3])
-        for side in lips:
+        # Lips only where asked: closed ends of spans that stop short of their wall.
+        for side in f.get("lips", []):
             at = x0 if side == "left" else x1
             lx = at + (0.2 if side == "left" else -0.2) - cx
             children.append(self.part("Lip", "Lip" + side.capitalize(), (lx, LIP_H / 2.0 + FLOOR_T / 2.0, 0),
@@ -277,13 +290,28 @@ class LevelBuilder:
         for extra in f.get("bumps", []):
             bx, bh = extra
             children.append(self.part("Lip", "Bump", (bx - cx, bh / 2.0 + FLOOR_T / 2.0, 0), (0.35, bh, DEPTH)))
-        for k, (zx, zw) in enumerate(f.get("restart", [])):
-            children.append(self.zone("Restart", "RestartStrip%d" % k, zx - cx, FLOOR_T / 2.0 + 0.45, zw, 0.9))
+        for k, strip in enumerate(f.get("restart", [])):
+            # (x, width[, height of what it lies on, e.g. a block])
+            zx, zw = strip[0], strip[1]
+            base = strip[2] if len(strip) > 2 else 0.0
+            children.append(self.zone("Restart", "RestartStrip%d" % k, zx - cx, FLOOR_T / 2.0 + base + 0.45, zw, 0.9))
         for k, (zx, zw, scale) in enumerate(f.get("division", [])):
             children.append(self.zone("Division", "DivisionField%d" % k, zx - cx, FLOOR_T / 2.0 + 1.2, zw, 2.4,
                                       scale))
-        for k, sx in enumerate(f.get("stairs", [])):
-            children.append(nested("Prefabs/Stairs", "Stairs%d" % k, self.ids, pos=(sx - cx, FLOOR_T / 2.0 + 3.0, 0)))
+        for k, (sx, side) in enumerate(f.get("stairs", [])):
+            # A flight going down to the left (turned about y) or to the right from sx.
+            top = FLOOR_T / 2.0 + 0.5 * STAIRS
+            rot = (0, 180, 0) if side == "left" else None
+            children.append(nested("Prefabs/Stairs", "Stairs%d" % k, self.ids, pos=(sx - cx, top, 0), rot=rot))
+        for k, (bx0, bx1, bh) in enumerate(f.get("blocks", [])):
+            # A solid block on the floor (a shelf at the top of a flight); one that reaches
+            # a wall runs on into it like the planks do.
+            if abs(bx0 + INNER) < 1e-3:
+                bx0 -= WALL * 0.8
+            if abs(bx1 - INNER) < 1e-3:
+                bx1 += WALL * 0.8
+            children.append(self.part("Block", "Block%d" % k, ((bx0 + bx1) / 2.0 - cx, FLOOR_T / 2.0 + bh / 2.0, 0),
+                                      (bx1 - bx0, bh, DEPTH)))
         comps = [comp("Rigidbody", {"isKinematic": True, "useGravity": False, "mass": 50}, cid=rb_id),
                  comp("StageController", {"_anchorRigidbody": ref(rb_id), "_auotModifyOnValidateEnabled": False})]
         return obj("Floor%d" % (i + 1), oid=body_id, pos=(cx, y, 0), components=comps, children=children)
