@@ -2,6 +2,7 @@
 // asynchronously), and sources mixed off-line with the frame clock: position,
 // end of a non-looping clip, loop, pitch, pause, seek, volume.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sndfile.h>
 
 #include <nlohmann/json.hpp>
@@ -47,8 +48,9 @@ void WriteSound(const std::string& file, int format, int channels, int rate, int
     sf_close(f);
 }
 
+// ctest runs every case in a process of its own, in parallel: each process gets its own folder.
 std::string TempDir(const std::string& name) {
-    fs::path p = fs::path(::testing::TempDir()) / name;
+    fs::path p = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
     fs::create_directories(p);
     return p.string();
 }
