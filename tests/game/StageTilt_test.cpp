@@ -177,7 +177,7 @@ TEST_F(StageTilt, AnInvisiblePillarKeepsItsCollider) {
     const nlohmann::json pillar = {
         {"name", "Pillar"},
         {"components",
-         {{{"type", "BoxCollider"}, {"fields", {{"_size", {1, 4, 1}}}}},
+         {{{"type", "BoxCollider"}, {"fields", {{"size", {1, 4, 1}}}}},
           {{"type", "MeshRenderer"}, {"id", 2}},
           {{"type", "PillarController"}, {"fields", {{"_meshRenderer", {{"ref", 2}}}, {"_visibleOnAwake", false}}}}}}};
     auto tmpl = Engine::Template::FromJson(pillar, "pillar");
