@@ -65,15 +65,27 @@ void TiltSliderDriver::LateUpdate() {
         return;
     }
     Engine::Vector2 to;
-    if (!slider->HandlePointForValue(slider->minValue() + _requestedValue * (slider->maxValue() - slider->minValue()), to))
-        return;
+    const float wanted = slider->minValue() + _requestedValue * (slider->maxValue() - slider->minValue());
+    if (!slider->HandlePointForValue(wanted, to)) return;
     if ((to - _fingerPosition).SqrMagnitude() > 0.0f) {
         Engine::Input::QueueEvent(Engine::InputEvent::TouchAt(FINGER_ID, Engine::TouchPhase::Moved, to));
         _fingerPosition = to;
+        _settledFrames = 0;
+        return;
+    }
+    // The finger rests where the value should be but the slider shows another one (a
+    // level load put it back to the middle under the finger): lift the finger, so the
+    // next frame grips the handle again and drags it back.
+    const float range = slider->maxValue() - slider->minValue();
+    if (range != 0.0f && std::fabs(slider->value() - wanted) / std::fabs(range) > 0.02f) {
+        if (++_settledFrames > 2) Release();
+    } else {
+        _settledFrames = 0;
     }
 }
 
 void TiltSliderDriver::Release() {
+    _settledFrames = 0;
     if (!_gripping) return;
     Engine::Input::QueueEvent(Engine::InputEvent::TouchAt(FINGER_ID, Engine::TouchPhase::Ended, _fingerPosition));
     _gripping = false;

@@ -48,6 +48,7 @@ private:
     bool _requested = false;
     float _requestedValue = 0.5f;
     bool _gripping = false;
+    int _settledFrames = 0;
     Engine::Vector2 _fingerPosition;
 };
 

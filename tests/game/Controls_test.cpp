@@ -89,6 +89,20 @@ TEST_F(Controls, TheLeftStickSetsTheTiltAndLevelsWhenLetGo) {
     EXPECT_NEAR(Tilt(), 0.5f, 0.02f);
 }
 
+TEST_F(Controls, AFingerStillOnTheSliderDragsItBackAfterALevelLoad) {
+    Input::QueueEvent(InputEvent::KeyDown(KeyCode::RightArrow));
+    Frames(40);
+    ASSERT_GT(Tilt(), 0.95f);
+    // The retry reloads the level, whose initialisation puts the slider in the middle.
+    main->OnClickRetryLevelButton();
+    Frames(2);
+    EXPECT_LT(Tilt(), 0.95f);
+    Frames(10);
+    EXPECT_GT(Tilt(), 0.95f);
+    Input::QueueEvent(InputEvent::KeyUp(KeyCode::RightArrow));
+    Frames(3);
+}
+
 TEST_F(Controls, RRetriesAndEscapeQuits) {
     Input::QueueEvent(InputEvent::KeyDown(KeyCode::R));
     Frames(1);
