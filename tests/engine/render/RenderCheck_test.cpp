@@ -37,8 +37,9 @@ RunResult RunMercury(const std::string& env, const std::string& args) {
 class MercuryRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(std::string(MERCURY_BINARY_DIR) + "/mercury"))
-            GTEST_SKIP() << "the mercury program is not built";
+        // The test build always builds the program; its absence is a failure, not a skip.
+        ASSERT_TRUE(std::filesystem::exists(std::string(MERCURY_BINARY_DIR) + "/mercury"))
+            << "the mercury program is not built";
         std::filesystem::remove_all(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
