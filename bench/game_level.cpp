@@ -33,12 +33,18 @@
 
 // ---- allocation counting ----
 
+// A debugger can break here to see who allocates while counting.
+extern "C" __attribute__((noinline)) void BenchCountedAllocation() { asm volatile(""); }
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_allocations{0};
 
 void* Allocate(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        BenchCountedAllocation();
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -88,13 +94,14 @@ constexpr int kSettleFrames = 120;
 constexpr int kReloads = 10;
 
 struct Figures {
-    int level = 0;
+    int index = 0;
     std::string name;
     double fixed = 0, physics = 0, frame = 0;  // seconds, summed over measured frames
     int frames = 0, steps = 0;
     long long allocations = 0, physicsAllocations = 0;
     long long maxFrameAllocations = 0;
     std::vector<double> loads;  // seconds from entering Loading to Playing (its work)
+    Game::LevelProfile level;   // the level's own drive operations, mercury apart
 };
 
 class Runner {
@@ -197,14 +204,16 @@ bool RunLevel(int level, int frames, Figures& f) {
         return false;
     }
     Runner runner(app);
-    f.level = level;
+    f.index = level;
     // Start-up and the first load, then settle.
     for (int i = 0; i < kSettleFrames; ++i) runner.Frame(f, false, false, main);
     if (Game::LevelManager* lm = main->GetLevelManager())
         if (lm->CurrentLevel()) f.name = lm->CurrentLevel()->gameObject()->name();
     for (int i = 0; i < frames; ++i) {
         const bool playing = main->CurrentState() == GameState::Playing;
+        Game::Level::SetProfile(playing ? &f.level : nullptr);
         runner.Frame(f, playing, playing, main);
+        Game::Level::SetProfile(nullptr);
         if (main->Statistics().levelsCleared > 0) break;  // the clear loads the next level: stop here
     }
     // Reloads of the same level: the time from entering Loading to Playing.
@@ -229,8 +238,8 @@ int main(int argc, char** argv) {
     // The built-in player plays, as in an --autoplay run.
     Engine::CommandLine::Set("--autoplay", "");
 
-    std::printf("%-8s %7s %9s %9s %9s %8s %8s %9s %9s\n", "level", "frames", "game us", "physics", "game %",
-                "alloc/f", "max/f", "load ms", "first ms");
+    std::printf("%-8s %6s %8s %8s %8s %8s %8s %7s %7s %6s %8s %8s\n", "level", "frames", "physics", "level",
+                "mercury", "rest", "all beh.", "level%", "rest%", "alloc", "load ms", "first ms");
     bool ok = true;
     double worstShare = 0, worstLoad = 0;
     long long worstAlloc = 0;
@@ -243,18 +252,27 @@ int main(int argc, char** argv) {
         }
         const double game = (f.fixed + f.frame) / f.frames * 1e6;
         const double physics = f.physics / f.frames * 1e6;
-        const double share = physics > 0 ? 100.0 * game / physics : 0;
+        const double levelUs = (f.level.levelFixed + f.level.levelFrame) / f.frames * 1e6;
+        const double mercury = (f.level.mercuryFixed + f.level.mercuryFrame) / f.frames * 1e6;
+        const double share = physics > 0 ? 100.0 * levelUs / physics : 0;
+        const double restShare = physics > 0 ? 100.0 * (levelUs - mercury) / physics : 0;
         double later = 0;
         for (size_t i = 1; i < f.loads.size(); ++i) later += f.loads[i];
         later = f.loads.size() > 1 ? later / double(f.loads.size() - 1) * 1e3 : 0;
         const double first = f.loads.empty() ? 0 : f.loads[0] * 1e3;
-        std::printf("%-8s %7d %9.1f %9.1f %8.1f%% %8.2f %8lld %9.2f %9.2f\n", f.name.c_str(), f.frames, game, physics,
-                    share, double(f.allocations) / f.frames, f.maxFrameAllocations, later, first);
+        std::printf("%-8s %6d %8.1f %8.1f %8.1f %8.1f %8.1f %6.1f%% %6.1f%% %6.2f %8.2f %8.2f\n", f.name.c_str(),
+                    f.frames, physics, levelUs, mercury, levelUs - mercury, game, share, restShare,
+                    double(f.allocations) / f.frames, later, first);
         worstShare = std::max(worstShare, share);
         worstLoad = std::max(worstLoad, later);
         worstAlloc = std::max(worstAlloc, f.maxFrameAllocations);
     }
-    std::printf("worst: game work %.1f %% of the physics step (target <= 25 %%), %lld allocations in a frame "
+    std::printf("(microseconds per frame: physics = the physics steps; level = the level's fixed steps and frame\n"
+                " update, mercury included; mercury = the mercury manager's part of it; rest = stage, carriers,\n"
+                " camera, progress; all beh. = every behaviour's updates, engine UI widgets included;\n"
+                " level%% = level / physics, rest%% = rest / physics; alloc = heap allocations per frame in all\n"
+                " behaviours; load = entering Loading to Playing, later loads / the first)\n");
+    std::printf("worst: level work %.1f %% of the physics step (target <= 25 %%), %lld allocations in a frame "
                 "(target 0), load %.2f ms (target < 20 ms)\n",
                 worstShare, worstAlloc, worstLoad);
     return ok ? 0 : 1;

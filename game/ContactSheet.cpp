@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
@@ -23,6 +24,10 @@ Engine::CommandLineOption optSheetEvery("--sheet-every", "S", "with --contact-sh
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(ContactSheet);
+
+// Seconds after a clear at which its tile is taken: the badge stands at its peak
+// size between 0.2 and 0.3 s after it began (the default pop-up curve).
+constexpr float kBadgeDelay = 0.25f;
 
 void ContactSheet::Reflect(Engine::Reflection::TypeBuilder<ContactSheet>& b) {
     b.Field("_main", &ContactSheet::_main)
@@ -58,11 +63,18 @@ void ContactSheet::Update() {
     if (_file.empty() || _written) return;
     const Main* main = _main.Get();
     const int cleared = main ? main->Statistics().levelsCleared : 0;
-    // A clear is taken a little after it happened, when the badge has popped up.
-    const bool clearShot = cleared > _clearedSeen;
-    if (clearShot || Engine::Time::time() >= _nextCapture) {
+    const float now = Engine::Time::time();
+    // A clear is taken a little after it happened, when its badge has popped up.
+    if (cleared > _clearedSeen) {
         _clearedSeen = cleared;
-        _nextCapture = Engine::Time::time() + _every;
+        _clearShotAt = now + kBadgeDelay;
+    }
+    if (now >= _clearShotAt) {
+        _clearShotAt = std::numeric_limits<float>::infinity();
+        _nextCapture = now + _every;
+        Capture();
+    } else if (now >= _nextCapture) {
+        _nextCapture = now + _every;
         Capture();
     }
 }

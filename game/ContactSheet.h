@@ -32,11 +32,12 @@ private:
     Engine::Ref<Main> _main;
     int _columns = 6;           // tiles per row
     int _downscale = 4;         // a tile is the screen divided by this
-    int _maxTiles = 48;
+    int _maxTiles = 72;
     std::string _file;
     float _every = 4.0f;        // seconds of game time between tiles
     float _nextCapture = 0.5f;
     int _clearedSeen = 0;
+    float _clearShotAt = 1e30f;
     bool _written = false;
     int _tileW = 0, _tileH = 0;
     std::vector<std::vector<Engine::Color32>> _tiles;

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/UIManager.h"
@@ -50,7 +49,6 @@ void TiltSliderDriver::LateUpdate() {
         Release();
         return;
     }
-    Engine::Canvas::ForceUpdateCanvases();
     if (!_gripping) {
         // Press on the handle's pivot, so the grip keeps the value where it is.
         Engine::RectTransform* handle = slider->handleRect();

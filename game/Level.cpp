@@ -1,6 +1,7 @@
 #include "game/Level.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/render/Light.h"
@@ -39,13 +40,38 @@ void Level::Reflect(Engine::Reflection::TypeBuilder<Level>& b) {
         .Field("_autoplayHints", &Level::_autoplayHints);
 }
 
+namespace {
+LevelProfile* g_profile = nullptr;
+
+// Adds the time of its lifetime to a profile entry when a profile is installed.
+class ProfileScope {
+public:
+    explicit ProfileScope(double LevelProfile::*entry) : entry_(g_profile ? entry : nullptr) {
+        if (entry_) start_ = std::chrono::steady_clock::now();
+    }
+    ~ProfileScope() {
+        if (entry_ && g_profile)
+            g_profile->*entry_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    double LevelProfile::*entry_;
+    std::chrono::steady_clock::time_point start_;
+};
+}  // namespace
+
+void Level::SetProfile(LevelProfile* profile) { g_profile = profile; }
+
 Raymarching::MercuryController* Level::Core() const {
     Raymarching::MercuryManager* mm = _mercuryManager.Get();
     return mm ? mm->PlayerMercuryController() : nullptr;
 }
 
 ICameraController* Level::CameraController() const {
-    return dynamic_cast<ICameraController*>(_cameraController.Get());
+    // The interface pointer found at initialisation, while its component lives.
+    return _cameraController.Get() ? _camera : nullptr;
 }
 
 bool Level::IsNeededRestart() const {
@@ -84,8 +110,10 @@ void Level::InitLevel(UIManager* uiManager) {
 
     const Engine::Vector3 start = core ? core->InitialPosition() : transform()->position();
     _cameraController = nullptr;
+    _camera = nullptr;
     if (ICameraController* camera = gameObject()->GetComponentInChildren<ICameraController>()) {
         _cameraController = dynamic_cast<Engine::Component*>(camera);
+        _camera = camera;
         camera->Initialize(transform(), start);
     } else {
         Engine::Log::Error("[Level.InitLevel] " + name + ": no camera controller in the level");
@@ -105,14 +133,19 @@ void Level::InitLevel(UIManager* uiManager) {
 }
 
 void Level::ManualUpdate(GameStateMachine&, Utilities::InputController&) {
-    if (Raymarching::MercuryManager* mm = _mercuryManager.Get()) mm->ManualUpdate();
+    ProfileScope whole(&LevelProfile::levelFrame);
+    if (Raymarching::MercuryManager* mm = _mercuryManager.Get()) {
+        ProfileScope mercury(&LevelProfile::mercuryFrame);
+        mm->ManualUpdate();
+    }
     Raymarching::MercuryController* core = Core();
     if (core) _currentDivingHeight = std::min(_currentDivingHeight, core->WorldPosition().y);
 
     UIManager* ui = _uiManager.Get();
     if (Engine::Transform* goal = _goalAnchor.Get()) {
         const float progress = Progress(_currentDivingHeight, _initialPlayerPosition.y, goal->position().y);
-        if (ui) ui->SetProgressValue(progress);
+        // The bar only moves when the liquid dives deeper than before.
+        if (ui && ui->ProgressValue() != progress) ui->SetProgressValue(progress);
     }
 
     PlayerController* pc = _playerController.Get();
@@ -128,9 +161,13 @@ void Level::ManualUpdate(GameStateMachine&, Utilities::InputController&) {
 }
 
 void Level::ManualFixedUpdate(GameStateMachine&, Utilities::InputController&) {
+    ProfileScope whole(&LevelProfile::levelFixed);
     UIManager* ui = _uiManager.Get();
     if (StageManager* sm = _stageManager.Get()) sm->ManualFixedUpdate(ui ? ui->StageControlsSliderValue() : 0.5f);
-    if (Raymarching::MercuryManager* mm = _mercuryManager.Get()) mm->ManualFixedUpdate();
+    if (Raymarching::MercuryManager* mm = _mercuryManager.Get()) {
+        ProfileScope mercury(&LevelProfile::mercuryFixed);
+        mm->ManualFixedUpdate();
+    }
     for (auto& c : _allCarrierControllers)
         if (CarrierController* carrier = c.Get()) carrier->ManualFixedUpdate();
     for (auto& c : _allCarrierControllers)
@@ -140,6 +177,7 @@ void Level::ManualFixedUpdate(GameStateMachine&, Utilities::InputController&) {
 }
 
 void Level::ManualLateUpdate(GameStateMachine&, Utilities::InputController&) {
+    ProfileScope whole(&LevelProfile::levelFrame);
     if (ICameraController* camera = CameraController()) camera->ManualLateUpdate();
 }
 

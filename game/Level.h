@@ -81,9 +81,21 @@ private:
     bool _isStartedLevel = false;
 };
 
+// Seconds spent in the parts of every level's drive operations, summed while a
+// profile is installed (benchmarks); nothing is measured otherwise.
+struct LevelProfile {
+    double mercuryFixed = 0;  // the mercury manager's fixed steps
+    double mercuryFrame = 0;  // the mercury manager's frame steps
+    double levelFixed = 0;    // the whole ManualFixedUpdate (mercury included)
+    double levelFrame = 0;    // the whole ManualUpdate and ManualLateUpdate (mercury included)
+};
+
 class Level : public LevelBase {
     ENGINE_REFLECTED(Level)
 public:
+    // Installs (or, with nullptr, removes) the profile every level adds its timings to.
+    static void SetProfile(LevelProfile* profile);
+
     // Wires the level: UI reset, stage, mercury (spawns the blobs), player
     // controller, camera, environment lighting, pull line, carriers, start height.
     virtual void InitLevel(UIManager* uiManager);
@@ -126,6 +138,7 @@ private:
     Engine::Ref<StageManager> _stageManager;
     Engine::Ref<Engine::Transform> _goalAnchor;
     Engine::Ref<Engine::Component> _cameraController;  // a component implementing ICameraController
+    ICameraController* _camera = nullptr;               // the same component, as the interface
     Engine::Vector3 _initialPlayerPosition;
     float _currentDivingHeight = 0.0f;
     std::vector<Engine::Ref<CarrierController>> _allCarrierControllers;

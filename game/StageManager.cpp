@@ -88,7 +88,10 @@ void StageController::ManualFixedUpdate(float rotationAngle, float rotationSlerp
     Engine::Rigidbody* body = _anchorRigidbody.Get();
     if (!body) return;
     const Engine::Quaternion target = Engine::Quaternion::Euler(0.0f, 0.0f, -rotationAngle);
-    const Engine::Quaternion r = Engine::Quaternion::Slerp(body->rotation(), target, rotationSlerpRate);
+    const Engine::Quaternion current = body->rotation();
+    const Engine::Quaternion r = Engine::Quaternion::Slerp(current, target, rotationSlerpRate);
+    // A body already at its rotation is left alone (the move would change nothing).
+    if (Engine::Quaternion::ExactlyEqual(r, current)) return;
     body->MoveRotation(r);
 }
 
