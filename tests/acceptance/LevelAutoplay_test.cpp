@@ -10,6 +10,8 @@ struct LevelCase {
     std::string name;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<LevelCase> Levels() {
     std::vector<LevelCase> out;
     const auto names = GameRun::LevelNames();
