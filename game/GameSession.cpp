@@ -24,10 +24,11 @@ Engine::CommandLineOption optSummary("--summary", "FILE",
                                      "write the run's summary (levels cleared, restarts, retries, frames, seconds) as JSON");
 
 // A bad option value: the run ends before its first frame with status 2.
-void Reject(const std::string& message) {
+void Reject(const std::string& message, bool& rejected) {
     std::fprintf(stderr, "mercury: %s\n", message.c_str());
     Engine::Log::Error(message);
     Engine::Application::Quit(2);
+    rejected = true;
 }
 }  // namespace
 
@@ -41,7 +42,7 @@ void GameSession::Awake() {
     std::string error;
     if (auto level = Engine::CommandLine::GetInt("--level", error)) {
         if (*level < 0 || *level > 1000000) {
-            Reject("--level expects a level index of at least 0");
+            Reject("--level expects a level index of at least 0", _rejected);
             return;
         }
         // As if it were saved: Main's start-up then loads it like any saved index.
@@ -50,17 +51,17 @@ void GameSession::Awake() {
         SaveDataWrapper::SaveDataUtilities<SaveDataWrapper::SaveDataModel>::Save(
             SaveDataWrapper::SaveData<SaveDataWrapper::SaveDataModel>::SAVE_DATA_KEY, model);
     } else if (!error.empty()) {
-        Reject(error);
+        Reject(error, _rejected);
         return;
     }
     if (auto n = Engine::CommandLine::GetInt("--levels", error)) {
         if (*n < 1) {
-            Reject("--levels expects a number of levels of at least 1");
+            Reject("--levels expects a number of levels of at least 1", _rejected);
             return;
         }
         _stopAfterLevels = int(*n);
     } else if (!error.empty()) {
-        Reject(error);
+        Reject(error, _rejected);
         return;
     }
     _summaryFile = Engine::CommandLine::Get("--summary", "");
@@ -151,7 +152,8 @@ std::string GameSession::SummaryJson() const {
 }
 
 void GameSession::Finish() {
-    if (_finished) return;
+    // A run stopped by a bad option has nothing to sum up.
+    if (_finished || _rejected) return;
     _finished = true;
     const Main* main = _main.Get();
     const PlayStatistics stats = main ? main->Statistics() : PlayStatistics{};

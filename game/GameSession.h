@@ -60,6 +60,7 @@ private:
     int _stopAfterLevels = -1;
     std::string _summaryFile;
     bool _finished = false;
+    bool _rejected = false;
     Engine::EventToken _frameEndToken = 0;
     Engine::EventToken _stateToken = 0;
 };
