@@ -111,6 +111,12 @@ public:
 
     // All components in order, the transform first (destroyed ones excluded).
     std::vector<Component*> components() const;
+    // The same walk without building a list (for per-frame code).
+    template <class F>
+    void ForEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (!c->destroyed_) f(c.get());
+    }
 
     // Visits this object and its descendants in depth-first pre-order; the visitor
     // returns false to stop. Inactive subtrees are skipped unless includeInactive.

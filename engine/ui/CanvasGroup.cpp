@@ -24,11 +24,12 @@ template <class F>
 void ForGroups(const GameObject* go, F&& f) {
     for (const GameObject* o = go; o; o = o->Parent()) {
         bool stop = false;
-        for (Component* c : o->components()) {
+        // Runs every frame for every selectable and graphic: no list is built.
+        o->ForEachComponent([&](Component* c) {
             auto* g = dynamic_cast<CanvasGroup*>(c);
-            if (!g || !g->enabled()) continue;
+            if (!g || !g->enabled()) return;
             if (!f(*g) || g->ignoreParentGroups()) stop = true;
-        }
+        });
         if (stop) return;
     }
 }
