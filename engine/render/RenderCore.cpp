@@ -407,33 +407,30 @@ void DrawSky() {
     DrawFullscreenTriangle();
 }
 
-unsigned FallbackShadowTexture() {
-    if (!g_shadowFallback || g_shadowFallbackGen != RenderGL::ContextGeneration()) {
-        glGenTextures(1, &g_shadowFallback);
-        g_shadowFallbackGen = RenderGL::ContextGeneration();
-        glBindTexture(GL_TEXTURE_2D, g_shadowFallback);
-        float one = 1.0f;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+namespace {
+// A 1x1 depth texture at the far plane, bound where no real depth exists; the
+// shadow variant compares, so every lookup reads as lit.
+unsigned DepthFallback(unsigned& tex, unsigned& generation, bool compare) {
+    if (tex && generation == RenderGL::ContextGeneration()) return tex;
+    glGenTextures(1, &tex);
+    generation = RenderGL::ContextGeneration();
+    glBindTexture(GL_TEXTURE_2D, tex);
+    float one = 1.0f;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
+    const GLint filter = compare ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (compare) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
-    return g_shadowFallback;
+    return tex;
 }
+}  // namespace
 
-unsigned FallbackDepthTexture() {
-    if (!g_depthFallback || g_depthFallbackGen != RenderGL::ContextGeneration()) {
-        glGenTextures(1, &g_depthFallback);
-        g_depthFallbackGen = RenderGL::ContextGeneration();
-        glBindTexture(GL_TEXTURE_2D, g_depthFallback);
-        float one = 1.0f;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-    return g_depthFallback;
-}
+unsigned FallbackShadowTexture() { return DepthFallback(g_shadowFallback, g_shadowFallbackGen, true); }
+
+unsigned FallbackDepthTexture() { return DepthFallback(g_depthFallback, g_depthFallbackGen, false); }
 
 void ReleaseBuiltins() {
     for (auto& b : g_builtins) b.reset();

@@ -87,18 +87,18 @@ Color32 Texture2D::GetPixel(int x, int y) const {
     return pixels_[size_t(y) * width_ + x];
 }
 
+bool Texture::AcquireNative() {
+    if (tex_ && generation_ != RenderGL::ContextGeneration()) tex_ = 0;
+    if (tex_) return false;
+    glGenTextures(1, &tex_);
+    generation_ = RenderGL::ContextGeneration();
+    samplerDirty_ = true;
+    return true;
+}
+
 unsigned Texture2D::NativeTexture() {
     if (!RenderGL::HasContext()) return 0;
-    if (tex_ && generation_ != RenderGL::ContextGeneration()) {
-        tex_ = 0;
-        dirty_ = true;
-    }
-    if (!tex_) {
-        glGenTextures(1, &tex_);
-        generation_ = RenderGL::ContextGeneration();
-        dirty_ = true;
-        samplerDirty_ = true;
-    }
+    if (AcquireNative()) dirty_ = true;
     glBindTexture(GL_TEXTURE_2D, tex_);
     if (dirty_) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -201,16 +201,7 @@ Vector3 Cubemap::TexelDirection(int face, int x, int y, int size) {
 
 unsigned Cubemap::NativeTexture() {
     if (!RenderGL::HasContext()) return 0;
-    if (tex_ && generation_ != RenderGL::ContextGeneration()) {
-        tex_ = 0;
-        dirty_ = true;
-    }
-    if (!tex_) {
-        glGenTextures(1, &tex_);
-        generation_ = RenderGL::ContextGeneration();
-        dirty_ = true;
-        samplerDirty_ = true;
-    }
+    if (AcquireNative()) dirty_ = true;
     glBindTexture(GL_TEXTURE_CUBE_MAP, tex_);
     if (dirty_) {
         std::vector<float> rows(size_t(width_) * width_ * 4);

@@ -40,6 +40,9 @@ protected:
     Texture() = default;
     void ApplySampler();
     void DeleteNative();
+    // Gives the texture a GL name in the current context (a new context drops the
+    // old one). True when the name is new, so the contents must be uploaded again.
+    bool AcquireNative();
     std::string name_;
     int width_ = 0, height_ = 0;
     FilterMode filter_ = FilterMode::Bilinear;
