@@ -110,7 +110,8 @@ TEST(Format, OutputIgnoresTheLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
     const char* german = SetGermanLocale();
-    if (!german) GTEST_SKIP() << "no German locale available";
+    // setup-deps installs the locale sources, so the German locale can always be made.
+    ASSERT_NE(german, nullptr) << "no German locale could be set or compiled";
     // The C library now uses ',' as its decimal separator; our forms must not.
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", 1.5);
