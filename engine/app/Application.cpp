@@ -4,8 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/CommandLine.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -41,6 +46,7 @@ CommandLineOption optAssets("--assets", "DIR", "folder of the game's assets");
 CommandLineOption optWidth("--width", "PX", "screen width in pixels (headless default 540)");
 CommandLineOption optHeight("--height", "PX", "screen height in pixels (headless default 960)");
 CommandLineOption optDpi("--dpi", "N", "screen density in dots per inch (headless default 160)");
+CommandLineOption optListScenes("--list-scenes", "", "list the scenes under assets/Scenes with their descriptions and exit");
 CommandLineOption optQuiet("--quiet", "", "write only warnings and errors to stderr");
 }  // namespace
 
@@ -265,6 +271,34 @@ int Application::Run(int argc, char** argv) {
     }
 }
 
+// Prints every scene under the asset root's Scenes folder (sub-folders included, as
+// "Samples/Orbits") with the one-line "description" it carries.
+int Application::ListScenes() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(Assets::Root()) / "Scenes";
+    std::map<std::string, std::string> scenes;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        std::string name = fs::relative(it->path(), root, ec).replace_extension().generic_string();
+        std::string description;
+        std::ifstream in(it->path(), std::ios::binary);
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_object() && j.contains("description") && j["description"].is_string())
+            description = j["description"].get<std::string>();
+        scenes[name] = description;
+    }
+    if (ec || scenes.empty()) {
+        std::fprintf(stderr, "mercury: no scenes found under %s\n", root.string().c_str());
+        return 2;
+    }
+    size_t width = 0;
+    for (const auto& [name, _] : scenes) width = std::max(width, name.size());
+    for (const auto& [name, description] : scenes)
+        std::printf("%-*s  %s\n", static_cast<int>(width), name.c_str(), description.c_str());
+    return 0;
+}
+
 int Application::RunMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
@@ -277,6 +311,7 @@ int Application::RunMain(int argc, char** argv) {
         std::fputs(CommandLine::HelpText(std::filesystem::path(program).filename().string()).c_str(), stdout);
         return 0;
     }
+    if (CommandLine::Has("--list-scenes")) return ListScenes();
     if (CommandLine::Has("--quiet")) Log::SetStderrLevel(LogLevel::Warning);
     AppSettings settings;
     if (!ParseSettings(settings, error)) {

@@ -122,6 +122,7 @@ public:
 
 private:
     int RunMain(int argc, char** argv);
+    int ListScenes();
     bool ParseSettings(AppSettings& out, std::string& error);
     bool LimitReached() const;
 

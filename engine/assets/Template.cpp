@@ -697,11 +697,20 @@ bool BuildScene(const json& j, const std::string& display, Scene& scene, std::st
             error = display + ": (root): expected {\"objects\": [...]}";
             return false;
         }
-        for (auto it = j.begin(); it != j.end(); ++it)
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "description") {
+                // One line that `mercury --list-scenes` shows next to the scene's name.
+                if (!it.value().is_string()) {
+                    error = display + ": /description: expected a text";
+                    return false;
+                }
+                continue;
+            }
             if (it.key() != "objects") {
                 error = display + ": " + Join("", it.key()) + ": unknown key \"" + it.key() + "\"";
                 return false;
             }
+        }
         if (!j.contains("objects")) return true;
         const json& objs = j["objects"];
         if (!objs.is_array()) {
