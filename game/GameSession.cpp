@@ -1,5 +1,8 @@
 #include "game/GameSession.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/storage/StoredSettings.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/Main.h"
@@ -41,10 +45,17 @@ void GameSession::Reflect(Engine::Reflection::TypeBuilder<GameSession>& b) { b.F
 void GameSession::Awake() {
     std::string error;
     if (auto level = Engine::CommandLine::GetInt("--level", error)) {
-        if (*level < 0 || *level > 1000000) {
-            Reject("--level expects a level index of at least 0", _rejected);
+        const LevelManager* lm = _main ? _main->GetLevelManager() : nullptr;
+        const int count = lm ? lm->LevelCount() : 0;
+        if (*level < 0 || (count > 0 && *level >= count)) {
+            Reject("--level expects a level index from 0 to " + std::to_string(std::max(0, count - 1)) + " (the list has " +
+                       std::to_string(count) + " levels), not " + std::to_string(*level),
+                   _rejected);
             return;
         }
+        // A developer option must not cost the player progress: without --data-dir the
+        // run plays on a copy of the stored settings, and the real file stays as it is.
+        if (!Engine::CommandLine::Has("--data-dir")) PlayOnACopyOfTheStoredSettings();
         // As if it were saved: Main's start-up then loads it like any saved index.
         SaveDataWrapper::SaveDataModel model;
         model.LevelIndex = int(*level);
@@ -69,6 +80,20 @@ void GameSession::Awake() {
         _frameEndToken = app->onFrameEnd.Subscribe([this] { OnFrameEnd(); });
 }
 
+void GameSession::PlayOnACopyOfTheStoredSettings() {
+    namespace fs = std::filesystem;
+    Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
+    const fs::path real = settings.FilePath();
+    std::error_code ec;
+    _copyDirectory = fs::temp_directory_path(ec) / ("mercury-level-" + std::to_string(::getpid()));
+    fs::remove_all(_copyDirectory, ec);
+    fs::create_directories(_copyDirectory, ec);
+    if (fs::is_regular_file(real, ec)) fs::copy_file(real, _copyDirectory / real.filename(), ec);
+    settings.SetDirectory(_copyDirectory);
+    Engine::Log::Info("[GameSession] --level without --data-dir: playing on a copy of the stored settings in " +
+                      _copyDirectory.string() + "; the saved progress stays as it is");
+}
+
 void GameSession::Start() {
     Main* main = _main.Get();
     if (!main || !main->StateMachine()) {
@@ -81,6 +106,10 @@ void GameSession::Start() {
 
 void GameSession::OnDestroy() {
     Finish();
+    if (!_copyDirectory.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(_copyDirectory, ec);
+    }
     if (Engine::Application* app = Engine::Application::Current()) app->onFrameEnd.Unsubscribe(_frameEndToken);
     if (Main* main = _main.Get())
         if (main->StateMachine()) main->StateMachine()->OnSwitchedState.Unsubscribe(_stateToken);
