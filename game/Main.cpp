@@ -6,6 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "game/GameEvents.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/UIManager.h"
@@ -82,10 +83,12 @@ void Main::Start() {
     _gameStateMachine->GetState(GameState::Playing)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: playing state");
         StartLevel();
+        GameEvents::LevelStarted.Invoke(CurrentLevelIndex());
     });
     _gameStateMachine->GetState(GameState::Completed)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: completed state");
         ++_statistics.levelsCleared;
+        GameEvents::LevelCleared.Invoke(CurrentLevelIndex());
         StartSequence(CompletedLevelSequence());
     });
     _gameStateMachine->GetState(GameState::Failed)->OnEnter.Subscribe([this] {
@@ -94,11 +97,14 @@ void Main::Start() {
         StartSequence(FailedLevelSequence());
     });
 
+    _joinForwarding = std::make_unique<GameEvents::JoinForwarding>();
+
     // 9: the first level, carried out in the first fixed step.
     ChangeState(GameState::Loading);
 }
 
 void Main::OnDestroy() {
+    _joinForwarding.reset();
     // The registry holds the plain objects by address: drop them before they go.
     Utilities::ServiceLocator::Remove<Utilities::InputController>();
     Utilities::ServiceLocator::Remove<GameStateMachine>();
@@ -144,6 +150,11 @@ void Main::InitLevel() {
     if (Level* level = _levelManager ? _levelManager->CurrentLevel() : nullptr) level->InitLevel(_uiManager.Get());
 }
 
+int Main::CurrentLevelIndex() const {
+    LevelManager* lm = _levelManager.Get();
+    return lm ? lm->CurrentLevelIndex() : 0;
+}
+
 void Main::StartLevel() {
     if (Level* level = _levelManager ? _levelManager->CurrentLevel() : nullptr) level->StartLevel();
 }
@@ -163,6 +174,7 @@ Engine::Sequence Main::FailedLevelSequence() {
 void Main::OnClickRetryLevelButton() {
     Engine::Log::Info("[Main.OnClickRetryLevelButton]");
     ++_statistics.retries;
+    GameEvents::RetryPressed.Invoke();
     ChangeState(GameState::Loading);
 }
 
@@ -193,6 +205,7 @@ void Main::FixedUpdate() {
                 ChangeState(GameState::Failed);
             } else if (level->IsNeededRestart()) {
                 ++_statistics.restarts;
+                GameEvents::RestartZoneHit.Invoke();
                 ChangeState(GameState::Loading);
             }
         }
