@@ -52,7 +52,7 @@ void Autoplay::Awake() {
     if (auto v = Engine::CommandLine::Get("--hold-slider")) {
         float value = 0;
         if (!Engine::ParseFloat(*v, value) || !(value >= 0.0f && value <= 1.0f)) {
-            std::fprintf(stderr, "mercury: --hold-slider expects a slider value from 0 to 1\n");
+            Engine::Log::UserError("--hold-slider expects a slider value from 0 to 1, not '" + *v + "'");
             Engine::Application::Quit(2);
             return;
         }

@@ -3,7 +3,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "engine/app/Application.h"
@@ -40,7 +45,20 @@ void ContactSheet::Awake() {
     _file = Engine::CommandLine::Get("--contact-sheet", "");
     std::string error;
     if (auto s = Engine::CommandLine::GetNumber("--sheet-every", error)) {
-        if (*s > 0) _every = float(*s);
+        if (!(*s > 0) || !std::isfinite(*s)) error = "--sheet-every expects a number of seconds above 0";
+        else _every = float(*s);
+    }
+    if (error.empty() && !_file.empty()) {
+        // A sheet that cannot be written is found out now, not after the whole run.
+        const bool existed = std::filesystem::exists(_file);
+        if (!std::ofstream(_file, std::ios::app)) error = "--contact-sheet: cannot write " + _file + ": " + std::strerror(errno);
+        else if (!existed) std::filesystem::remove(_file);
+    }
+    if (!error.empty()) {
+        Engine::Log::UserError(error);
+        Engine::Application::Quit(2);
+        _file.clear();
+        return;
     }
     if (_file.empty()) return;
     if (Engine::Application* app = Engine::Application::Current())

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "core/SaveData.h"
@@ -29,8 +32,7 @@ Engine::CommandLineOption optSummary("--summary", "FILE",
 
 // A bad option value: the run ends before its first frame with status 2.
 void Reject(const std::string& message, bool& rejected) {
-    std::fprintf(stderr, "mercury: %s\n", message.c_str());
-    Engine::Log::Error(message);
+    Engine::Log::UserError(message);
     Engine::Application::Quit(2);
     rejected = true;
 }
@@ -66,8 +68,9 @@ void GameSession::Awake() {
         return;
     }
     if (auto n = Engine::CommandLine::GetInt("--levels", error)) {
-        if (*n < 1) {
-            Reject("--levels expects a number of levels of at least 1", _rejected);
+        if (*n < 1 || *n > std::numeric_limits<int>::max()) {
+            Reject("--levels expects a number of levels from 1 to " + std::to_string(std::numeric_limits<int>::max()),
+                   _rejected);
             return;
         }
         _stopAfterLevels = int(*n);
@@ -76,6 +79,17 @@ void GameSession::Awake() {
         return;
     }
     _summaryFile = Engine::CommandLine::Get("--summary", "");
+    if (!_summaryFile.empty()) {
+        // Found out now, not after the whole run: a summary that cannot be written is a bad path.
+        const bool existed = std::filesystem::exists(_summaryFile);
+        std::ofstream probe(_summaryFile, std::ios::app);
+        if (!probe) {
+            Reject("--summary: cannot write " + _summaryFile + ": " + std::strerror(errno), _rejected);
+            return;
+        }
+        probe.close();
+        if (!existed) std::filesystem::remove(_summaryFile);
+    }
     if (Engine::Application* app = Engine::Application::Current())
         _frameEndToken = app->onFrameEnd.Subscribe([this] { OnFrameEnd(); });
 }
@@ -183,6 +197,7 @@ std::string GameSession::SummaryJson() const {
 void GameSession::Finish() {
     // A run stopped by a bad option has nothing to sum up.
     if (_finished || _rejected) return;
+    if (const Engine::Application* app = Engine::Application::Current(); app && app->exitCode() == 2) return;
     _finished = true;
     const Main* main = _main.Get();
     const PlayStatistics stats = main ? main->Statistics() : PlayStatistics{};

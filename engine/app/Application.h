@@ -99,6 +99,8 @@ public:
     // Ends the loop after the current frame.
     static void Quit(int exitCode = 0);
     bool quitRequested() const { return quit_; }
+    // The status the program ends with (set by Quit).
+    int exitCode() const { return exitCode_; }
 
     Scene& scene() { return *scene_; }
     Platform& platform() { return *platform_; }
