@@ -24,6 +24,8 @@ namespace Game {
 namespace {
 Engine::CommandLineOption optSheet("--contact-sheet", "FILE",
                                    "write small copies of the screen taken during the run side by side into FILE (PNG)");
+Engine::CommandLineOption optSheetOnly("--sheet-only", "",
+                                       "with --contact-sheet, draw only the frames the sheet keeps (fast headless runs)");
 Engine::CommandLineOption optSheetEvery("--sheet-every", "S", "with --contact-sheet, seconds of game time between copies "
                                                               "(default 4; level clears are always taken)");
 }  // namespace
@@ -61,6 +63,7 @@ void ContactSheet::Awake() {
         return;
     }
     if (_file.empty()) return;
+    _drawOnlyKept = Engine::CommandLine::Has("--sheet-only");
     if (Engine::Application* app = Engine::Application::Current())
         _frameEndToken = app->onFrameEnd.Subscribe([this] {
             Engine::Application* a = Engine::Application::Current();
@@ -95,6 +98,15 @@ void ContactSheet::Update() {
         _nextCapture = now + _every;
         Capture();
     }
+    // A capture reads the frame drawn before it: when the next frame's update will
+    // capture, this frame must be drawn.
+    if (_drawOnlyKept)
+        if (Engine::Application* app = Engine::Application::Current())
+            if (auto* render = app->GetSubsystem<Engine::RenderSubsystem>()) {
+                render->SetDrawOnRequest(true);
+                const float next = now + app->settings().frameDt;
+                if (next + 0.5f * app->settings().frameDt >= std::min(_clearShotAt, _nextCapture)) render->RequestDraw();
+            }
 }
 
 void ContactSheet::Capture() {

@@ -26,6 +26,7 @@ namespace Game {
 
 namespace {
 Engine::CommandLineOption optLevel("--level", "N", "start at level N as if it were saved");
+Engine::CommandLineOption optProgress("--progress", "", "print a line on stderr as each level is cleared");
 Engine::CommandLineOption optLevels("--levels", "N", "end the run once N levels were cleared");
 Engine::CommandLineOption optSummary("--summary", "FILE",
                                      "write the run's summary (levels cleared, restarts, retries, frames, seconds) as JSON");
@@ -78,6 +79,7 @@ void GameSession::Awake() {
         Reject(error, _rejected);
         return;
     }
+    _showProgress = Engine::CommandLine::Has("--progress");
     _summaryFile = Engine::CommandLine::Get("--summary", "");
     if (!_summaryFile.empty()) {
         // Found out now, not after the whole run: a summary that cannot be written is a bad path.
@@ -154,6 +156,13 @@ void GameSession::OnSwitchedState(GameState, GameState current) {
         _cleared.push_back(_current);
         Engine::Log::Info("[GameSession] cleared level " + std::to_string(_current.index) + " (" + _current.name +
                           ") in " + Engine::ToString(_current.seconds) + " s");
+        if (_showProgress) {
+            // For long unattended runs: one line a level on stderr, whatever the log level.
+            const std::string of = _stopAfterLevels > 0 ? " of " + std::to_string(_stopAfterLevels) : "";
+            std::fprintf(stderr, "mercury: %d%s levels cleared (%s in %.1f s of game time)\n",
+                         int(_cleared.size()), of.c_str(), _current.name.c_str(), double(_current.seconds));
+            std::fflush(stderr);
+        }
         _current.name.clear();
     } else if (current == GameState::Loading) {
         if (_stopAfterLevels > 0 && stats.levelsCleared >= _stopAfterLevels) Engine::Application::Quit(0);

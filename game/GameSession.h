@@ -64,6 +64,7 @@ private:
     std::filesystem::path _copyDirectory;
     bool _finished = false;
     bool _rejected = false;
+    bool _showProgress = false;  // --progress
 
     void PlayOnACopyOfTheStoredSettings();
     Engine::EventToken _frameEndToken = 0;
