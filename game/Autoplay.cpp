@@ -21,9 +21,9 @@
 namespace Game {
 
 namespace {
-Engine::CommandLineOption optAutoplay("--autoplay", "", "let the built-in player play, through the tilt slider");
+Engine::CommandLineOption optAutoplay("--autoplay", "", "let the built-in player play, through the tilt slider", "Autoplay");
 Engine::CommandLineOption optHoldSlider("--hold-slider", "V",
-                                        "hold the tilt slider at V (0..1) for the whole run (level checks)");
+                                        "hold the tilt slider at V (0..1) for the whole run (level checks)", "Autoplay");
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(Autoplay);

@@ -23,11 +23,11 @@ namespace Game {
 
 namespace {
 Engine::CommandLineOption optSheet("--contact-sheet", "FILE",
-                                   "write small copies of the screen taken during the run side by side into FILE (PNG)");
+                                   "write small copies of the screen taken during the run side by side into FILE (PNG)", "ContactSheet");
 Engine::CommandLineOption optSheetOnly("--sheet-only", "",
-                                       "with --contact-sheet, draw only the frames the sheet keeps (fast headless runs)");
+                                       "with --contact-sheet, draw only the frames the sheet keeps (fast headless runs)", "ContactSheet");
 Engine::CommandLineOption optSheetEvery("--sheet-every", "S", "with --contact-sheet, seconds of game time between copies "
-                                                              "(default 4; level clears are always taken)");
+                                                              "(default 4; level clears are always taken)", "ContactSheet");
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(ContactSheet);

@@ -25,11 +25,11 @@
 namespace Game {
 
 namespace {
-Engine::CommandLineOption optLevel("--level", "N", "start at level N as if it were saved");
-Engine::CommandLineOption optProgress("--progress", "", "print a line on stderr as each level is cleared");
-Engine::CommandLineOption optLevels("--levels", "N", "end the run once N levels were cleared");
+Engine::CommandLineOption optLevel("--level", "N", "start at level N as if it were saved", "GameSession");
+Engine::CommandLineOption optProgress("--progress", "", "print a line on stderr as each level is cleared", "GameSession");
+Engine::CommandLineOption optLevels("--levels", "N", "end the run once N levels were cleared", "GameSession");
 Engine::CommandLineOption optSummary("--summary", "FILE",
-                                     "write the run's summary (levels cleared, restarts, retries, frames, seconds) as JSON");
+                                     "write the run's summary (levels cleared, restarts, retries, frames, seconds) as JSON", "GameSession");
 
 // A bad option value: the run ends before its first frame with status 2.
 void Reject(const std::string& message, bool& rejected) {

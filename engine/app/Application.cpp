@@ -345,6 +345,26 @@ int Application::ListScenes() {
     return 0;
 }
 
+// An option that acts through a component (the built-in player, the run summary)
+// does nothing in a scene without that component: saying so beats a silent run.
+bool Application::CheckOptionsApplyToScene(const std::string& sceneName, std::string& error) {
+    for (const CommandLineOptionInfo& option : CommandLine::Declared()) {
+        if (option.neededComponent.empty() || !CommandLine::Has(option.name)) continue;
+        bool found = false;
+        for (Component* c : scene_->FindObjectsOfType<Component>(true))
+            if (c->TypeName() == option.neededComponent) {
+                found = true;
+                break;
+            }
+        if (!found) {
+            error = option.name + " does nothing in the scene \"" + sceneName + "\": it works through the " +
+                    option.neededComponent + " component, which only the Game scene has";
+            return false;
+        }
+    }
+    return true;
+}
+
 int Application::RunMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
@@ -369,7 +389,7 @@ int Application::RunMain(int argc, char** argv) {
         Shutdown();
         return 2;
     }
-    if (!LoadScene(settings.scene, error)) {
+    if (!LoadScene(settings.scene, error) || !CheckOptionsApplyToScene(settings.scene, error)) {
         Log::UserError(error);
         Shutdown();
         return 2;

@@ -22,8 +22,10 @@ const CommandLineOptionInfo* FindOption(std::string_view name) {
 }
 }  // namespace
 
-CommandLineOption::CommandLineOption(std::string name, std::string valueName, std::string help) {
-    if (!FindOption(name)) Options().push_back({std::move(name), std::move(valueName), std::move(help)});
+CommandLineOption::CommandLineOption(std::string name, std::string valueName, std::string help,
+                                     std::string neededComponent) {
+    if (!FindOption(name))
+        Options().push_back({std::move(name), std::move(valueName), std::move(help), std::move(neededComponent)});
 }
 
 namespace {

@@ -83,6 +83,10 @@ TEST(Cli, BadArgumentsExitWithStatusTwoAndOneLine) {
         {"--headless --frames 3 --levels 0", "--levels"},
         {"--headless --frames 3 --levels 4294967297", "--levels"},
         {"--headless --frames 3 --hold-slider 2", "--hold-slider"},
+        {"--headless --frames 3 --scene DemoMercury --level 1", "DemoMercury"},
+        {"--headless --frames 3 --scene DemoMercury --autoplay", "--autoplay"},
+        {"--headless --frames 3 --scene DemoMetaball --summary DATA/s.json", "--summary"},
+        {"--headless --frames 3 --scene DemoMetaball --contact-sheet SHEET", "--contact-sheet"},
     };
     for (auto& c : cases) {
         fs::path data = FreshDir("cli-bad");
