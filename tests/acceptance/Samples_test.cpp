@@ -5,7 +5,10 @@
 // not one flat colour (the pixel variance of the frame is well above zero).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +23,29 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFrames = 300;
+
+struct SampleRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+    fs::path dir;        // the run's data folder and log
+};
+
+// mercury --headless --quiet --data-dir DIR/data --log DIR/log.txt ARGS (no game-only options:
+// a sample scene refuses them).
+SampleRun RunSample(const std::string& name, const std::string& args) {
+    SampleRun r;
+    r.dir = GameRun::FreshDir("sample-" + name);
+    const std::string cmd = std::string(MERCURY_BINARY_DIR) + "/mercury --headless --quiet --data-dir " +
+                            (r.dir / "data").string() + " --log " + (r.dir / "log.txt").string() + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
 
 std::vector<std::string> SampleScenes() {
     std::vector<std::string> out;
@@ -56,7 +82,7 @@ TEST_P(Samples, PlaysWithoutWarningsAndShowsSomething) {
     std::string args = "--scene Samples/" + name + " --frames " + std::to_string(kFrames) + " --seed 3 --record " +
                        frames.string() + " --every " + std::to_string(kFrames / 3);
     if (fs::exists(input)) args += " --input " + input.string();
-    const GameRun::Result run = GameRun::Run("sample-" + name, args);
+    const SampleRun run = RunSample(name, args);
     ASSERT_EQ(run.status, 0) << run.output;
 
     std::istringstream log(GameRun::ReadFile(run.dir / "log.txt"));
