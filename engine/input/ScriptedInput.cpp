@@ -97,7 +97,7 @@ bool TouchEvents(const Args& a, std::vector<ScriptedEvent>* out, std::string& er
 }
 
 bool MouseEvents(const Args& a, std::vector<ScriptedEvent>* out, std::string& error) {
-    const char* usage = "mouse down|up BUTTON X Y, mouse move X Y or mouse scroll DY";
+    const char* usage = "mouse down|up BUTTON X Y, mouse move X Y, mouse delta DX DY [FRAMES] or mouse scroll DY";
     if (a.empty()) {
         error = std::string("expected ") + usage;
         return false;
@@ -118,6 +118,27 @@ bool MouseEvents(const Args& a, std::vector<ScriptedEvent>* out, std::string& er
         Vector2 p;
         if (!Position(a, 1, p, error)) return false;
         e = InputEvent::MouseMove(p);
+    } else if (a[0] == "delta") {
+        // Raw motion without a position (what a locked cursor reports), spread evenly
+        // over FRAMES frames so that a turn looks like a hand moving the mouse.
+        if (a.size() != 3 && a.size() != 4) {
+            error = std::string("expected ") + usage;
+            return false;
+        }
+        Vector2 d;
+        if (!Number(a[1], "DX", d.x, error) || !Number(a[2], "DY", d.y, error)) return false;
+        int frames = 1;
+        if (a.size() == 4 && (!ParseInt(a[3], frames) || frames < 1 || frames > 100000)) {
+            error = "expected FRAMES, a whole number from 1 to 100000, got \"" + a[3] + "\"";
+            return false;
+        }
+        if (out) {
+            InputEvent r;
+            r.type = InputEvent::Type::MouseRelative;
+            r.delta = d / float(frames);
+            for (int i = 0; i < frames; ++i) out->push_back({i, r});
+        }
+        return true;
     } else if (a[0] == "scroll") {
         if (!Count(a, 2, usage, error)) return false;
         float dy = 0;

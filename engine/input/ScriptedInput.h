@@ -12,6 +12,8 @@
 //   FRAME touch ID began|moved|stationary|ended|cancelled X Y
 //   FRAME mouse down|up BUTTON X Y        BUTTON 0 primary, 1 secondary, 2 middle
 //   FRAME mouse move X Y
+//   FRAME mouse delta DX DY [FRAMES]      raw motion (as with a locked cursor): pixels, y up,
+//                                         spread evenly over FRAMES frames (default 1)
 //   FRAME mouse scroll DY
 //   FRAME key down|up NAME                NAME as KeyCodeName: Space, A, LeftArrow, Alpha1 ...
 //   FRAME gamepad down|up BUTTON          A, B, X, Y, Start, DPadLeft ...
