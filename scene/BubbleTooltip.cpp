@@ -11,6 +11,7 @@ namespace Utilities {
 
 ENGINE_REGISTER_COMPONENT(BubbleTooltip);
 ENGINE_REGISTER_ACTION(BubbleTooltip, Initialize);
+ENGINE_REGISTER_ACTION_ARG(BubbleTooltip, StartAnimation, const std::string&);
 
 using Engine::Vector3;
 
@@ -67,6 +68,15 @@ void BubbleTooltip::StartAnimation(const std::string& text, Vector3 position) {
     _targetTransform = nullptr;
     _offsetPosition = Vector3::zero;
     Begin(text);
+}
+
+void BubbleTooltip::StartAnimation(const std::string& text) {
+    if (!_isWorldSpace) {
+        StartAnimation(text, Vector3::zero);
+        return;
+    }
+    Engine::Transform* parent = transform()->parent();
+    StartAnimation(text, parent ? parent->position() : Vector3::zero);
 }
 
 void BubbleTooltip::StartAnimation(const std::string& text, Engine::Transform* target, float offsetToCameraRate) {

@@ -32,6 +32,10 @@ public:
     // Shows the bubble on `target`: the drift is relative to the target's position
     // pulled toward the main camera by offsetToCameraRate (0 none, 1 at the camera).
     void StartAnimation(const std::string& text, Engine::Transform* target, float offsetToCameraRate);
+    // Shows the bubble with `text` at its anchor: the origin of its parent (local
+    // zero, or the parent's world position in world space; the world origin without
+    // a parent). The form a scene binds to a button ("StartAnimation" with the text).
+    void StartAnimation(const std::string& text);
     // An extra offset while attached to a target (reset by every start).
     void SetOffsetPosition(Engine::Vector3 offset) { _offsetPosition = offset; }
 
