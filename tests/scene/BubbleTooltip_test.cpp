@@ -128,3 +128,20 @@ TEST_F(BubbleTest, ARestartBeginsAFreshFadeAndDrift) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BubbleTest, TheTextOnlyFormStartsAtTheAnchorParent) {
+    auto* anchor = GameObject::Create("Anchor");
+    anchor->transform()->SetPosition({2, 3, 0});
+    bubbleGo->transform()->SetParent(anchor->transform(), true);
+    bubble->StartAnimation(std::string("hi"));
+    EXPECT_EQ(bubbleGo->transform()->position(), Vector3(2, 3, 0));
+    bubble->_isWorldSpace = false;
+    bubble->StartAnimation(std::string("hi"));
+    EXPECT_EQ(bubbleGo->transform()->localPosition(), Vector3(0, 0, 0));
+    Frames(5);  // drift 5 / 20 of (0, 2, 0), local under the anchor
+    EXPECT_LE((bubbleGo->transform()->position() - Vector3(2, 3.5f, 0)).Magnitude(), 1e-4f);
+}
+
+}  // namespace
