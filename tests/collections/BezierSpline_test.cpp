@@ -85,6 +85,24 @@ struct SplineTest : ::testing::Test {
     BezierSpline* spline = nullptr;
 };
 
+TEST_F(SplineTest, ACurveComponentIsTheCubicInWorldSpace) {
+    auto* curveGo = scene.CreateGameObject("Curve");
+    auto* curve = curveGo->AddComponent<Utilities::BezierCurve>();
+    EXPECT_EQ(curve->points[0], Vector3(1, 0, 0));
+    EXPECT_EQ(curve->points[3], Vector3(4, 0, 0));
+    curve->points = {Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0), Vector3(1, 0, 0)};
+    curveGo->transform()->SetPosition({0, 0, 5});
+    curveGo->transform()->SetLocalScale({2, 2, 2});
+    // Symmetric arch: top (0.5, 0.75) at t = 0.5, moving along +x there.
+    EXPECT_VEC_NEAR(curve->GetPoint(0.5f), Vector3(1, 1.5f, 5), 1e-5f);
+    EXPECT_VEC_NEAR(curve->GetVelocity(0.5f), Vector3(3, 0, 0), 1e-5f);  // 1.5 per unit, scaled by 2
+    EXPECT_VEC_NEAR(curve->GetDirection(0), Vector3(0, 1, 0), 1e-6f);
+    curve->points = {Vector3(1, 1, 1), Vector3(1, 1, 1), Vector3(1, 1, 1), Vector3(1, 1, 1)};
+    EXPECT_VEC_NEAR(curve->GetDirection(0.3f), Vector3::zero, 0);  // no motion, no direction
+    curve->Reset();
+    EXPECT_EQ(curve->points[1], Vector3(2, 0, 0));
+}
+
 TEST_F(SplineTest, ResetAndAddCurve) {
     EXPECT_EQ(spline->ControlPointCount(), 4);
     spline->AddCurve();
