@@ -1,6 +1,7 @@
 // Main's game flow: start-up, deferred state changes, outcome checks, retries,
 // the result sequences, progression with wrap-around and the saved index.
 #include "GameTestApp.h"
+#include "game/GameEvents.h"
 
 namespace GameTest {
 namespace {
@@ -227,5 +228,43 @@ TEST_F(GameApp, TheNextLevelControlAdvancesAndReloads) {
     EXPECT_EQ(Saved(), "{\"LevelIndex\":1}");
 }
 
+
+// The game's events, recorded in order: what listeners (sound, feedback) hear of
+// a start, a clear, a restart and a retry.
+struct EventLog {
+    using E = Game::GameEvents;
+    std::vector<std::string> lines;
+    Engine::EventToken started, cleared, restart, retry;
+    EventLog() {
+        started = E::LevelStarted.Subscribe([this](int i) { lines.push_back("started " + std::to_string(i)); });
+        cleared = E::LevelCleared.Subscribe([this](int i) { lines.push_back("cleared " + std::to_string(i)); });
+        restart = E::RestartZoneHit.Subscribe([this] { lines.push_back("restart"); });
+        retry = E::RetryPressed.Subscribe([this] { lines.push_back("retry"); });
+    }
+    ~EventLog() {
+        E::LevelStarted.Unsubscribe(started);
+        E::LevelCleared.Unsubscribe(cleared);
+        E::RestartZoneHit.Unsubscribe(restart);
+        E::RetryPressed.Unsubscribe(retry);
+    }
+};
+
+TEST_F(GameApp, TheGameRaisesItsEventsOncePerStartClearRestartAndRetry) {
+    EventLog events;
+    WriteLevels({"A", "B"});
+    BuildScene();
+    Frames(3);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"started 0"}));
+    Current()->restart = true;
+    Frames(3);
+    retry->onClick.Invoke();
+    Frames(3);
+    Current()->cleared = true;
+    const float began = Engine::Time::time();
+    while (Engine::Time::time() - began < 3.5f) Frames(1);
+    const std::vector<std::string> expected = {"started 0", "restart", "started 0", "retry",
+                                               "started 0", "cleared 0", "started 1"};
+    EXPECT_EQ(events.lines, expected);
+}
 }  // namespace
 }  // namespace GameTest
