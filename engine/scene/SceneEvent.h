@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
@@ -72,7 +73,10 @@ inline bool ReadArgument(const std::string& text, std::string& out) {
 
 template <class T>
 bool Accepts(const Component& c) {
-    return dynamic_cast<const T*>(&c) != nullptr;
+    if constexpr (std::is_same_v<T, Component>)
+        return true;
+    else
+        return dynamic_cast<const T*>(&c) != nullptr;
 }
 template <class T, void (T::*M)()>
 bool RegisterNoArgument(const char* name) {
