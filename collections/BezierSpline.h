@@ -58,11 +58,17 @@ public:
     int ControlPointCount() const { return int(points.size()); }
     int CurveCount() const { return (int(points.size()) - 1) / 3; }
 
-    Engine::Vector3 GetControlPoint(int index) const { return points[size_t(index)]; }
+    // Out-of-range indices read the zero vector and Free.
+    Engine::Vector3 GetControlPoint(int index) const {
+        return index >= 0 && index < ControlPointCount() ? points[size_t(index)] : Engine::Vector3::zero;
+    }
     // Moves a point; a joint takes its handles with it. Then the joint's rule is
     // enforced, so the other handle of a moved handle's joint gives way.
     void SetControlPoint(int index, Engine::Vector3 point);
-    BezierControlPointMode GetControlPointMode(int index) const { return modes[size_t((index + 1) / 3)]; }
+    BezierControlPointMode GetControlPointMode(int index) const {
+        const int k = (index + 1) / 3;
+        return index >= 0 && k < int(modes.size()) ? modes[size_t(k)] : BezierControlPointMode::Free;
+    }
     void SetControlPointMode(int index, BezierControlPointMode mode);
 
     bool Loop() const { return loop; }

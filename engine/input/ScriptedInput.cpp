@@ -51,6 +51,10 @@ bool Coordinate(const std::string& word, const char* what, float screen, float& 
         float percent = 0;
         if (!Number(word.substr(0, word.size() - 1), what, percent, error)) return false;
         out = percent / 100.0f * screen;
+        if (!std::isfinite(out)) {
+            error = std::string("expected a number for ") + what + ", got \"" + word + "\" (too large)";
+            return false;
+        }
         return true;
     }
     return Number(word, what, out, error);

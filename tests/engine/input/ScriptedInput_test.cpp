@@ -34,6 +34,7 @@ TEST(ScriptedInputTest, ReadingErrorsNameTheLine) {
         {"3 pointer down 1 y", "test.txt:1: expected a number for Y, got \"y\""},
         {"3 pointer down 5x% 1", "test.txt:1: expected a number for X, got \"5x\""},
         {"3 mouse move 10 %", "test.txt:1: expected a number for Y, got \"\""},
+        {"3 pointer down 3e38% 1", "test.txt:1: expected a number for X, got \"3e38%\" (too large)"},
         {"\n\n3 touch -1 began 1 2", "test.txt:3: expected a finger id"},
         {"3 touch 0 pressed 1 2", "got the phase \"pressed\""},
         {"3 key down Hyper", "test.txt:1: unknown key \"Hyper\""},
