@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(CsvFileTest, ReadsAFileAndNamesTheFileInErrors) {
-    const std::string dir = ::testing::TempDir();
+    // Named by the process, so suites running at once on one machine do not share the files.
+    const std::string dir = ::testing::TempDir() + std::to_string(::getpid()) + "-";
     const std::string good = dir + "csv-good.csv", bad = dir + "csv-bad.csv";
     std::ofstream(good, std::ios::binary) << "level,seconds\r\n\"Level 1, easy\",12.5\r\nLevel 2,30";
     std::ofstream(bad, std::ios::binary) << "a\nb\"\n";

@@ -2,6 +2,7 @@
 // its key toggle and fades, the hidden tap command's sliding window and edges,
 // the full-screen pointer catcher, and the ray casts into the UI and the physics scene.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ struct ScreenFixture : ::testing::Test {
         AppSettings s;
         s.headless = true;
         s.subsystems = Subsystems();
-        s.dataDir = ::testing::TempDir() + "mercury-screen-input-test";
+        s.dataDir = ::testing::TempDir() + "mercury-screen-input-test-" + std::to_string(::getpid());
         s.width = Size().x;
         s.height = Size().y;
         std::string error;

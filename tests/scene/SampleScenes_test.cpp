@@ -3,6 +3,7 @@
 // without drawing: each loads without an error and ends in the state its script
 // is meant to leave.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
@@ -32,7 +33,7 @@ struct SampleTest : ::testing::TestWithParam<Vector2Int> {
         s.width = GetParam().x;
         s.height = GetParam().y;
         s.subsystems = {"AssetLoading", "InputSubsystem", "PhysicsSubsystem", "UISubsystem"};
-        s.dataDir = ::testing::TempDir() + "mercury-samples-test";
+        s.dataDir = ::testing::TempDir() + "mercury-samples-test-" + std::to_string(::getpid());
         std::string error;
         ASSERT_TRUE(app.Initialize(s, error)) << error;
         ASSERT_TRUE(app.LoadScene("Samples/" + scene, error)) << error;

@@ -3,6 +3,7 @@
 // frames each run exactly one fixed step: frame and fixed time are both 0.02 s,
 // so tweens (per frame) and fixed-step clocks advance together.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "../engine/ui/UiTestScene.h"
 
@@ -23,7 +24,7 @@ struct SceneUiFixture : ::testing::Test {
         AppSettings s;
         s.headless = true;
         s.subsystems = {"InputSubsystem", "UISubsystem"};
-        s.dataDir = ::testing::TempDir() + "mercury-scene-test";
+        s.dataDir = ::testing::TempDir() + "mercury-scene-test-" + std::to_string(::getpid());
         s.width = Width();
         s.height = Height();
         s.frameDt = kDt;
