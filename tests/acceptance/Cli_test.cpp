@@ -1,5 +1,6 @@
 // Runs the mercury executable as a user would and checks its exit status, output and log.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -39,8 +40,10 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
+// Named by the process as well, so the suites of several checkouts running at once on
+// one machine do not share (and remove) each other's folders.
 fs::path FreshDir(const std::string& name) {
-    fs::path d = fs::path(::testing::TempDir()) / name;
+    fs::path d = fs::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name);
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
