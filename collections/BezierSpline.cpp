@@ -67,7 +67,7 @@ void BezierSpline::Awake() {
                            " are dropped");
         points.resize(keep);
     }
-    const size_t joints = size_t(CurveCount() + 1);
+    const size_t joints = size_t(CurveCount()) + 1;
     if (modes.size() != joints) {
         Engine::Log::Error("[BezierSpline] " + name + ": " + std::to_string(modes.size()) + " modes for " +
                            std::to_string(joints) + " joints; missing ones are Free, extra ones dropped");
@@ -91,11 +91,11 @@ void BezierSpline::SetControlPoint(int index, Vector3 point) {
                 points[size_t(index - 1)] += delta;
             } else {
                 points[size_t(index - 1)] += delta;
-                points[size_t(index + 1)] += delta;
+                points[size_t(index) + 1] += delta;
             }
         } else {
             if (index > 0) points[size_t(index - 1)] += delta;
-            if (index + 1 < count) points[size_t(index + 1)] += delta;
+            if (index + 1 < count) points[size_t(index) + 1] += delta;
         }
     }
     points[size_t(index)] = point;
@@ -179,7 +179,7 @@ Vector3 BezierSpline::GetDirection(float t) const { return GetVelocity(t).Normal
 float BezierSpline::GetLength() const {
     float length = 0.0f;
     for (int c = 0; c < CurveCount(); ++c) {
-        const size_t i = size_t(c * 3);
+        const size_t i = size_t(c) * 3;
         length += Bezier::GetLength(points[i], points[i + 1], points[i + 2], points[i + 3]);
     }
     return length;

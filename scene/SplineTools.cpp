@@ -63,7 +63,7 @@ void SplineLineDrawer::Rebuild() {
 void SplineLineDrawer::Redraw() {
     BezierSpline* s = _spline.Get();
     if (!s) return;
-    if (_showHandles && (_handles.size() != size_t(s->CurveCount() + 1) ||
+    if (_showHandles && (_handles.size() != size_t(s->CurveCount()) + 1 ||
                          _markers.size() != size_t(s->ControlPointCount())))
         Rebuild();
     if (Engine::LineRenderer* curve = _curve.Get()) {
