@@ -40,10 +40,8 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
-// Named by the process as well, so the suites of several checkouts running at once on
-// one machine do not share (and remove) each other's folders.
 fs::path FreshDir(const std::string& name) {
-    fs::path d = fs::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name);
+    fs::path d = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;

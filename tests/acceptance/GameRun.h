@@ -33,11 +33,10 @@ inline std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
-// The folder of a named run. The process id keeps runs of the same test apart when
-// several checkouts run their suites at once on one machine (the temporary folder is
-// shared); runs of one process that reuse a name still share it.
+// A run's own folder; the process id keeps runs of two test processes (two checkouts
+// testing at once) out of each other's folders.
 inline fs::path RunDir(const std::string& name) {
-    return fs::path(::testing::TempDir()) / ("mercury-game-" + std::to_string(::getpid()) + "-" + name);
+    return fs::path(::testing::TempDir()) / ("mercury-game-" + name + "-" + std::to_string(::getpid()));
 }
 
 inline fs::path FreshDir(const std::string& name) {
