@@ -33,12 +33,39 @@ bool Number(const std::string& word, const char* what, float& out, std::string& 
     return true;
 }
 
+// The screen the positions of a frame are for; the headless default size when no
+// application runs (a script checked on its own).
+Vector2 ScreenPixels() {
+    if (Application* app = Application::Current())
+        return {float(app->platform().Width()), float(app->platform().Height())};
+    static const AppSettings defaults;
+    return {float(defaults.width), float(defaults.height)};
+}
+
+// A coordinate in pixels, or in percent of the screen's width (X) or height (Y) when
+// it ends with '%' ("50%"), so one script drives any screen size. Percentages are
+// resolved when their frame comes, against the screen of that moment.
+bool Coordinate(const std::string& word, const char* what, float screen, float& out, std::string& error) {
+    if (!word.empty() && word.back() == '%') {
+        float percent = 0;
+        if (!Number(word.substr(0, word.size() - 1), what, percent, error)) return false;
+        out = percent / 100.0f * screen;
+        if (!std::isfinite(out)) {
+            error = std::string("expected a number for ") + what + ", got \"" + word + "\" (too large)";
+            return false;
+        }
+        return true;
+    }
+    return Number(word, what, out, error);
+}
+
 bool Position(const Args& a, size_t at, Vector2& p, std::string& error) {
     if (a.size() < at + 2) {
         error = "expected the position X Y";
         return false;
     }
-    return Number(a[at], "X", p.x, error) && Number(a[at + 1], "Y", p.y, error);
+    const Vector2 screen = ScreenPixels();
+    return Coordinate(a[at], "X", screen.x, p.x, error) && Coordinate(a[at + 1], "Y", screen.y, p.y, error);
 }
 
 bool Count(const Args& a, size_t n, const char* usage, std::string& error) {

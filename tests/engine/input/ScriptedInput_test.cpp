@@ -32,6 +32,9 @@ TEST(ScriptedInputTest, ReadingErrorsNameTheLine) {
         {"3 pointer down 1", "test.txt:1: expected pointer down|move|up X Y"},
         {"3 pointer press 1 2", "test.txt:1: expected pointer down|move|up X Y, got \"press\""},
         {"3 pointer down 1 y", "test.txt:1: expected a number for Y, got \"y\""},
+        {"3 pointer down 5x% 1", "test.txt:1: expected a number for X, got \"5x\""},
+        {"3 mouse move 10 %", "test.txt:1: expected a number for Y, got \"\""},
+        {"3 pointer down 3e38% 1", "test.txt:1: expected a number for X, got \"3e38%\" (too large)"},
         {"\n\n3 touch -1 began 1 2", "test.txt:3: expected a finger id"},
         {"3 touch 0 pressed 1 2", "got the phase \"pressed\""},
         {"3 key down Hyper", "test.txt:1: unknown key \"Hyper\""},
@@ -122,6 +125,15 @@ TEST_F(ReplayTest, ActionsArriveOnTheirFrames) {
     EXPECT_EQ(seen[5], "6: m000 @130,220 t2:0@50,60 k000 h0.2");
     EXPECT_EQ(seen[6], "7: m000 @130,220 t2:3@50,60 k000 h0.25");
     EXPECT_EQ(seen[7], "8: m000 @130,220 k000 h0.3");
+}
+
+TEST_F(ReplayTest, PercentPositionsAreFractionsOfTheScreen) {
+    // The replay's screen is 540 x 960.
+    auto seen = Run("1 pointer down 50% 25%\n2 pointer move 100% 0%\n3 pointer up 12.5 75%\n", 3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "1: m110 @270,240 t0:0@270,240 k000 h0");
+    EXPECT_EQ(seen[1], "2: m010 @540,0 t0:1@540,0 k000 h0");
+    EXPECT_EQ(seen[2], "3: m001 @12.5,720 t0:3@12.5,720 k000 h0");
 }
 
 TEST_F(ReplayTest, ReplayingTwiceGivesTheSameRun) {
