@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     httplib::Server server;
+    // An idle kept-alive connection holds a server thread: short, so a stop does not wait long for it.
+    server.set_keep_alive_timeout(1);
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
