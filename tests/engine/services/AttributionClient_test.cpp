@@ -393,14 +393,17 @@ TEST_F(ClientTest, RecordsSurviveKillsAtRandomMomentsAndArriveOnce) {
             }
         }
         ::close(fds[1]);
+        // The random moment is counted from the child's first tracked record.
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while (text.find('\n') == std::string::npos && (n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, size_t(n));
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        std::string text;
-        char buffer[4096];
-        ssize_t n;
         while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
         ::close(fds[0]);
         // Only whole lines were reported after Track returned.
@@ -408,7 +411,7 @@ TEST_F(ClientTest, RecordsSurviveKillsAtRandomMomentsAndArriveOnce) {
         for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
             reported.insert(text.substr(start, end - start));
     }
-    ASSERT_GT(reported.size(), 12u);
+    ASSERT_GE(reported.size(), 12u);  // at least one a round
     AttributionClient last(Options(collector.Url()));
     EXPECT_FALSE(log->sink().Contains("unusable"));  // every kill left a whole outbox file
     last.Start({});
