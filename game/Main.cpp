@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
+#include "game/LevelServices.h"
 #include "game/UIManager.h"
 #include "input/InputController.h"
 
@@ -81,15 +82,18 @@ void Main::Start() {
     _gameStateMachine->GetState(GameState::Playing)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: playing state");
         StartLevel();
+        LevelServices::OnLevelStart(scene());
     });
     _gameStateMachine->GetState(GameState::Completed)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: completed state");
         ++_statistics.levelsCleared;
+        LevelServices::OnLevelEnd(scene(), _levelManager.Get());
         StartSequence(CompletedLevelSequence());
     });
     _gameStateMachine->GetState(GameState::Failed)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: failed state");
         ++_statistics.failures;
+        LevelServices::OnLevelFail(scene());
         StartSequence(FailedLevelSequence());
     });
 

@@ -22,6 +22,10 @@ void CpiTestKit::Reflect(Engine::Reflection::TypeBuilder<CpiTestKit>& b) { b.Fie
 
 void CpiTestKit::Start() { EnsureStarted(); }
 
+AdjustWrapper* CpiTestKit::adjustWrapper() const { return adjust.Get(); }
+
+void CpiTestKit::SetAdjust(AdjustWrapper* wrapper) { adjust = wrapper; }
+
 void CpiTestKit::EnsureStarted() {
     if (_state != State::NotStarted) return;
     const std::string text = Engine::StoredSettings::Instance().GetString(playerPrefsSaveDataKey);

@@ -55,8 +55,8 @@ public:
     const SaveData& saveDataRecord() const { return saveData; }
     // The analytics object while the kit holds it (the game sets its bridge here).
     Analytics* analyticsObject() const { return analytics.get(); }
-    AdjustWrapper* adjustWrapper() const { return adjust.Get(); }
-    void SetAdjust(AdjustWrapper* wrapper) { adjust = wrapper; }
+    AdjustWrapper* adjustWrapper() const;
+    void SetAdjust(AdjustWrapper* wrapper);
 
 private:
     void EnsureStarted();
