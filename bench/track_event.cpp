@@ -11,7 +11,9 @@
 // Side A: one TrackEvent through the wrapper (everything above).
 // Side B: WriteFileAtomically of the outbox's current bytes to another file in
 //         the same directory: the file-system share of A.
-// A and B alternate within each run, for outboxes holding 1, 100 and 500 (the
+// Side C: three events tracked inside one AttributionBatch, as a level hook of
+//         the game does (the records of one hook share one outbox write); per hook.
+// A, B and C alternate within each run, for outboxes holding 1, 100 and 500 (the
 // limit: from then on each track also drops the oldest record) records. Each
 // run times 20 tracks; the program prints min and median over 7 runs of the
 // mean per event, and the heap allocations of one track (counted with a
@@ -68,10 +70,10 @@ int main() {
     constexpr int kTracks = 20;
     constexpr int kRuns = 7;
 
-    std::printf("%-10s %12s %12s %12s %12s %14s\n", "outbox", "A min us", "A median us", "B min us", "B median us",
-                "allocs/track");
+    std::printf("%-8s %11s %11s %11s %11s %11s %11s %13s\n", "outbox", "A min us", "A med us", "B min us",
+                "B med us", "C min us", "C med us", "allocs/track");
     for (size_t size : {size_t(1), size_t(100), size_t(500)}) {
-        std::vector<double> a, b;
+        std::vector<double> a, b, c;
         long long allocations = 0;
         for (int run = 0; run < kRuns; ++run) {
             const fs::path dir = root / ("run-" + std::to_string(size) + "-" + std::to_string(run));
@@ -83,7 +85,7 @@ int main() {
             Engine::AttributionClient::ResetInstance(options);
             wrapper->ManualStart();  // the session record: outbox of 1
             while (Engine::AttributionClient::Instance().PendingCount() < size) wrapper->SendEvent(event);
-            double timeA = 0, timeB = 0;
+            double timeA = 0, timeB = 0, timeC = 0;
             std::string bytes, error;
             for (int i = 0; i < kTracks; ++i) {
                 auto t0 = Clock::now();
@@ -95,15 +97,23 @@ int main() {
                 auto t2 = Clock::now();
                 Engine::WriteFileAtomically(dir / "copy.json", bytes, error);
                 auto t3 = Clock::now();
+                {
+                    Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
+                    for (int k = 0; k < 3; ++k) wrapper->SendEvent(event);
+                }
+                auto t4 = Clock::now();
                 timeA += std::chrono::duration<double, std::micro>(t1 - t0).count();
                 timeB += std::chrono::duration<double, std::micro>(t3 - t2).count();
+                timeC += std::chrono::duration<double, std::micro>(t4 - t3).count();
             }
             if (run == 0) allocations = g_allocations.exchange(0);
             a.push_back(timeA / kTracks);
             b.push_back(timeB / kTracks);
+            c.push_back(timeC / kTracks);
         }
-        std::printf("%-10zu %12.1f %12.1f %12.1f %12.1f %14lld\n", size, *std::min_element(a.begin(), a.end()),
-                    Median(a), *std::min_element(b.begin(), b.end()), Median(b), allocations);
+        std::printf("%-8zu %11.1f %11.1f %11.1f %11.1f %11.1f %11.1f %13lld\n", size,
+                    *std::min_element(a.begin(), a.end()), Median(a), *std::min_element(b.begin(), b.end()), Median(b),
+                    *std::min_element(c.begin(), c.end()), Median(c), allocations);
     }
     Engine::AttributionClient::ShutdownInstance();
     std::error_code ec;

@@ -3,6 +3,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/AttributionClient.h"
 #include "game/LevelManager.h"
 #include "performance/ResolutionOptimizer.h"
 #include "services/Analytics.h"
@@ -66,6 +67,7 @@ std::shared_ptr<Pelor::HyperCasual::IFirebaseWrapper> MakeLogBridge() { return s
 
 void OnLevelStart(Engine::Scene* scene) {
     if (auto* kit = Kit(scene)) {
+        Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
         kit->OnLevelStart();  // starts the kit first when it has not started yet
         SetBridge(kit);
         if (Analytics* a = kit->analyticsObject()) a->ManualUpdate();
@@ -77,6 +79,7 @@ void OnLevelEnd(Engine::Scene* scene, const LevelManager* levels) {
     const int count = levels ? levels->LevelCount() : 0;
     const bool justLooped = count > 0 && (levels->CurrentLevelIndex() + 1) % count == 0;
     if (auto* kit = Kit(scene)) {
+        Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
         SetBridge(kit);
         kit->OnLevelEnd(justLooped);
     }

@@ -58,6 +58,7 @@ void StartAttributionClient(Receiver* receiver, const AdKeys& keys) {
 }
 
 void AdjustWrapper::ManualStart() {
+    Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
     adKeys = AdKeys::Instantiate();
     StartAttributionClient(this, *adKeys);
     SendEvent(adKeys->AdjustSessionStartEventToken());
@@ -74,6 +75,7 @@ void AdjustWrapper::ManualUpdate() {
 void AdjustWrapper::OnLevelStart() { SendEvent(adKeys ? adKeys->AdjustLevelStartEventToken() : std::nullopt); }
 
 void AdjustWrapper::OnLevelEnd(bool justLooped) {
+    Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
     SendEvent(adKeys ? adKeys->AdjustLevelEndEventToken() : std::nullopt);
     if (justLooped) SendEvent(adKeys ? adKeys->AdjustLevelLoopEventToken() : std::nullopt);
 }

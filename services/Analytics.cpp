@@ -1,6 +1,7 @@
 #include "services/Analytics.h"
 
 #include "engine/app/Version.h"
+#include "engine/services/AttributionClient.h"
 #include "services/AdjustWrapper.h"
 
 namespace Pelor::HyperCasual {
@@ -66,6 +67,8 @@ void Analytics::Enqueue(Event event) {
 void Analytics::TrySend() {
     if (!firebase || firebase->Initializing()) return;
     AdjustWrapper* a = adjust.Get();
+    // Everything sent now reaches the outbox file in one write.
+    Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
     if (userProperty && !userPropertySent) {
         if (firebase->Ready()) firebase->SendUserProperty(*userProperty);
         if (a) a->SendUserProperty(*userProperty);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/AttributionClient.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/Graphic.h"
 #include "services/AdjustWrapper.h"
@@ -28,6 +29,8 @@ void CpiTestKit::SetAdjust(AdjustWrapper* wrapper) { adjust = wrapper; }
 
 void CpiTestKit::EnsureStarted() {
     if (_state != State::NotStarted) return;
+    // The records of one hook reach the outbox file in one write.
+    Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
     const std::string text = Engine::StoredSettings::Instance().GetString(playerPrefsSaveDataKey);
     Engine::Log::Info("[CpiTestKit.Start] save data: " + text);
     Engine::JsonRecordResult<SaveData> parsed = Engine::JsonRecord::FromJson<SaveData>(text);
@@ -52,6 +55,7 @@ void CpiTestKit::Update() {
 }
 
 void CpiTestKit::OnLevelStart() {
+    Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
     EnsureStarted();
     if (AdjustWrapper* a = adjust.Get()) a->OnLevelStart();
     if (analytics)
@@ -63,6 +67,7 @@ void CpiTestKit::OnLevelStart() {
 }
 
 void CpiTestKit::OnLevelEnd(bool justLooped) {
+    Engine::AttributionBatch batch(Engine::AttributionClient::Instance());
     EnsureStarted();
     if (AdjustWrapper* a = adjust.Get()) a->OnLevelEnd(justLooped);
     if (analytics)

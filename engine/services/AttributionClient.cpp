@@ -207,6 +207,12 @@ AttributionClient::AttributionClient(AttributionClientOptions options)
 AttributionClient::~AttributionClient() { Shutdown(); }
 
 void AttributionClient::Shutdown() {
+    if (!batched_.empty()) {  // a batch still open: its records are kept
+        batchDepth_ = 0;
+        std::vector<Record> records = std::move(batched_);
+        batched_.clear();
+        Commit(records);
+    }
     {
         std::lock_guard lock(mutex_);
         if (stopping_ && !worker_.joinable()) return;
@@ -365,15 +371,38 @@ void AttributionClient::AppendRecord(const char* kind, ordered_json& body) {
     record["device_id"] = DeviceId();
     for (auto& [k, v] : body.items()) record[k] = std::move(v);
 
-    std::string error;
-    bool written;
+    std::vector<Record> one;
     {
         std::lock_guard lock(mutex_);
         const uint64_t seq = nextSeq_++;
         record["seq"] = seq;
-        Record r{record["id"].get<std::string>(), seq, record.dump()};
-        records_.push_back(std::move(r));
-        ++stats_.tracked;
+        one.push_back(Record{record["id"].get<std::string>(), seq, record.dump()});
+    }
+    if (batchDepth_ > 0) {
+        batched_.push_back(std::move(one.front()));
+        return;
+    }
+    Commit(one);
+}
+
+void AttributionClient::BeginBatch() { ++batchDepth_; }
+
+void AttributionClient::EndBatch() {
+    if (batchDepth_ == 0) return;
+    if (--batchDepth_ > 0 || batched_.empty()) return;
+    std::vector<Record> records = std::move(batched_);
+    batched_.clear();
+    Commit(records);
+}
+
+void AttributionClient::Commit(std::vector<Record>& added) {
+    bool written;
+    {
+        std::lock_guard lock(mutex_);
+        for (Record& r : added) {
+            records_.push_back(std::move(r));
+            ++stats_.tracked;
+        }
         while (records_.size() > options_.outboxLimit) {
             const Record& oldest = records_.front();
             Log::Warning("[Attribution] the outbox is full (" + std::to_string(options_.outboxLimit) +
@@ -383,9 +412,10 @@ void AttributionClient::AppendRecord(const char* kind, ordered_json& body) {
             ++stats_.dropped;
         }
         written = WriteLocked();
-        if (!written) error = "[Attribution] the record is kept in memory only: ";
     }
-    if (!written) Log::Error(error + outboxPath_.string() + " could not be written");
+    if (!written)
+        Log::Error("[Attribution] " + std::to_string(added.size()) + " record(s) kept in memory only: " +
+                   outboxPath_.string() + " could not be written");
     wake_.notify_all();
 }
 

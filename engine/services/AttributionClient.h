@@ -164,6 +164,13 @@ public:
     void TrackEvent(const AttributionEvent& event);
     void TrackAdRevenue(const AttributionAdRevenue& revenue);
 
+    // Records tracked between BeginBatch and the matching EndBatch (they nest)
+    // are appended to the outbox with one file write at the outermost EndBatch,
+    // which is when they count as tracked. The file write is flushed to the disk,
+    // which costs milliseconds, so the game groups what one hook tracks.
+    void BeginBatch();
+    void EndBatch();
+
     // The install's device id (made and stored on first use).
     std::string DeviceId();
     // The last attribution the service reported (kept in the outbox file across runs).
@@ -202,6 +209,8 @@ private:
     void Load();
     // Completes a record body (id, order, time, app, device) and appends it.
     void AppendRecord(const char* kind, nlohmann::ordered_json& body);
+    // Appends finished records to the outbox and writes the file.
+    void Commit(std::vector<Record>& records);
     bool WriteLocked();
     void PostToMain(std::function<void()> action);
     void WorkerLoop();
@@ -226,9 +235,23 @@ private:
     AttributionConfig config_;
     std::string deviceId_;
     std::vector<std::function<void()>> beforeStart_;
+    int batchDepth_ = 0;
+    std::vector<Record> batched_;
     std::mt19937_64 random_;
 
     std::thread worker_;
+};
+
+// Groups the records tracked in a scope into one outbox write (see BeginBatch).
+class AttributionBatch {
+public:
+    explicit AttributionBatch(AttributionClient& client) : client_(client) { client_.BeginBatch(); }
+    ~AttributionBatch() { client_.EndBatch(); }
+    AttributionBatch(const AttributionBatch&) = delete;
+    AttributionBatch& operator=(const AttributionBatch&) = delete;
+
+private:
+    AttributionClient& client_;
 };
 
 }  // namespace Engine

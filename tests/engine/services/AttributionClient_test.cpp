@@ -182,6 +182,31 @@ TEST_F(ClientTest, ARecordWithoutAnIdIsSkippedAndTheRestKept) {
     EXPECT_TRUE(log->sink().Contains("/records/0 is not a record"));
 }
 
+TEST_F(ClientTest, ABatchIsWrittenOnceAtItsOutermostEnd) {
+    AttributionClient client(Options());
+    client.Start({});
+    {
+        Engine::AttributionBatch outer(client);
+        Track(client, "a");
+        {
+            Engine::AttributionBatch inner(client);
+            Track(client, "b");
+        }
+        EXPECT_EQ(client.PendingCount(), 1u);  // the session only: nothing of the batch yet
+        EXPECT_EQ(OutboxFile()["records"].size(), 1u);
+        Track(client, "c");
+    }
+    std::vector<json> kept;
+    for (const auto& t : client.PendingRecords()) kept.push_back(json::parse(t));
+    EXPECT_EQ(Tags(kept), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(OutboxFile()["records"].size(), 4u);
+    // A batch still open at shutdown is kept too.
+    client.BeginBatch();
+    Track(client, "d");
+    client.Shutdown();
+    EXPECT_EQ(OutboxFile()["records"].size(), 5u);
+}
+
 TEST_F(ClientTest, TheDeviceIdIsMadeOnceAndStored) {
     std::string id;
     {
