@@ -188,6 +188,36 @@ TEST_F(ClipAssetTest, MissingOrBrokenClipFailsItsRequestWithAMessage) {
     }
 }
 
+struct AnyLoad {
+    const char* path;
+    bool hasAsset;
+    const char* assetType;  // what came back ("" when nothing did)
+    bool isClip;
+};
+
+TEST_F(ClipAssetTest, ALoadOfAnyTypeSaysWhatCameBack) {
+    std::ofstream(root + "/Sounds/Material.json") << R"({"type": "PhysicMaterial"})";
+    const std::vector<AnyLoad> cases = {
+        {"Sounds/Beep", true, "AudioClip", true},
+        {"Sounds/Material", true, "PhysicMaterial", false},
+        {"Sounds/Missing", false, "", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto request = Assets::LoadAsyncAny(c.path, typeid(AudioClip));
+        Finish(request);
+        ASSERT_TRUE(request.isDone());
+        EXPECT_EQ(request.hasAsset(), c.hasAsset);
+        if (c.hasAsset) {
+            EXPECT_EQ(request.assetTypeName(), c.assetType);
+        }
+        EXPECT_EQ(request.As<AudioClip>() != nullptr, c.isClip);
+        EXPECT_EQ(request.As<ScriptableAsset>() != nullptr, c.hasAsset && !c.isClip);
+    }
+    EXPECT_EQ(Assets::Load<AudioClip>("Sounds/Beep"), Assets::LoadAsyncAny("Sounds/Beep", typeid(AudioClip)).As<AudioClip>())
+        << "shared with typed loads";
+}
+
 // A headless application with only the audio subsystem: every frame mixes 1/60 s.
 struct SourceTest : ::testing::Test {
     Application app;
