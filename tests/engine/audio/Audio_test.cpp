@@ -379,3 +379,38 @@ TEST_F(SourceTest, ClosingTheDeviceKeepsSourcesAndClipsUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SourceTest, TheOfflineMixCanBeRecordedToAWavFile) {
+    const std::string file = TempDir("mercury-audio-capture") + "/mix.wav";
+    std::string error;
+    ASSERT_TRUE(AudioSystem::StartCapture(file, error)) << error;
+    Frames(6);  // 0.1 s of silence
+    source->SetClip(Tone(0.2f));
+    source->Play();
+    Frames(30);
+    AudioSystem::StopCapture();
+    EXPECT_FALSE(AudioSystem::IsCapturing());
+    SF_INFO info{};
+    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.frames, 36 * 800) << "every mixed sample, 1/60 s a frame";
+    std::vector<float> samples(size_t(info.frames) * 2);
+    sf_readf_float(f, samples.data(), info.frames);
+    sf_close(f);
+    float before = 0, during = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float& peak = i < 2 * 4800 ? before : during;  // the first 0.1 s, then the rest
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+    EXPECT_EQ(before, 0.0f) << "silence before the tone";
+    EXPECT_GT(during, 0.2f) << "the tone is in the file";
+    EXPECT_FALSE(AudioSystem::StartCapture("/nonexistent/dir/mix.wav", error));
+    EXPECT_NE(error.find("/nonexistent/dir/mix.wav"), std::string::npos) << error;
+}
+
+}  // namespace
