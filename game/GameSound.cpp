@@ -35,6 +35,11 @@ void GameSound::Reflect(Engine::Reflection::TypeBuilder<GameSound>& b) {
         .Field("_splitKey", &GameSound::_splitKey);
 }
 
+void GameSound::SetReferences(Pelor::SoundManager* soundManager, Utilities::SoundWrapper* soundWrapper) {
+    _soundManager = soundManager;
+    _soundWrapper = soundWrapper;
+}
+
 void GameSound::Awake() {
     using Key = Utilities::SoundWrapper::SoundNames;
     SoundSettings::Load();

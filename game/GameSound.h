@@ -40,6 +40,9 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // For scenes built in code (before the component wakes up).
+    void SetReferences(Pelor::SoundManager* soundManager, Utilities::SoundWrapper* soundWrapper);
+
     // The music piece for a level index.
     const std::string& MusicFor(int levelIndex) const;
     int CurrentLevel() const { return _currentLevel; }
