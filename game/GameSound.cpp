@@ -101,7 +101,8 @@ void GameSound::OnLevelCleared(int) { Play(_levelClearSe, 0); }
 
 void GameSound::OnSoundAccepted(Utilities::SoundWrapper::SoundNames key) {
     // A little pitch variation keeps repeated drops from sounding mechanical.
-    const float pitch = Engine::Random::RangeF(0.92f, 1.12f);
+    // From the binding's own generator: sound never moves the game's random sequence.
+    const float pitch = _random.Range(0.92f, 1.12f);
     if (int(key) == _joinKey) Play(_blobJoinSe, -5, pitch);
     if (int(key) == _splitKey) Play(_splitSe, -3, pitch);
 }

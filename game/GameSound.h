@@ -17,6 +17,7 @@
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Event.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "sound/SoundWrapper.h"
@@ -78,6 +79,7 @@ private:
     int _joinKey = 1;
     int _splitKey = 2;
 
+    Engine::Random _random{0x534f554e};
     int _currentLevel = -1;
     bool _muted = false;
     Engine::EventToken _startedToken = 0, _clearedToken = 0, _restartToken = 0, _retryToken = 0, _joinedToken = 0,

@@ -28,9 +28,18 @@ void SoundWrapper::SoundData::Reflect(Engine::Reflection::TypeBuilder<SoundData>
         .Field("_interval", &SoundData::_interval);
 }
 
+namespace {
+// Sound draws from a generator of its own, so that triggering sounds never moves the
+// game's shared random sequence (and so never changes how a run plays).
+Engine::Random& SoundRandom() {
+    static Engine::Random random(0x50554e44);
+    return random;
+}
+}  // namespace
+
 void SoundWrapper::SoundData::DrawInterval() {
     // Both ends inclusive: Random::Range over floats returns values in [min, max].
-    _interval = Engine::Random::RangeF(RandomMinInterval, RandomMaxInterval);
+    _interval = SoundRandom().Range(RandomMinInterval, RandomMaxInterval);
 }
 
 void SoundWrapper::SoundData::Initialize() {
