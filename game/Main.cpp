@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ServiceLocator.h"
+#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "game/GameEvents.h"
@@ -119,8 +120,25 @@ void Main::LoadLevel() {
     LevelManager* lm = _levelManager.Get();
     if (!lm) return;
     lm->LoadLevel();
-    _saveData->SaveDataModel().LevelIndex = lm->CurrentLevelIndex();
-    _saveData->Save();
+    if (!lm->CurrentLevel()) {
+        // Not even level 0 loads: the game has nothing to play. That is bad data, not a
+        // run that ended normally; the level manager has logged the file and the field.
+        Engine::Log::Error("[Main] no level can be loaded; the game stops");
+        Engine::Application::Quit(2);
+        return;
+    }
+    // A level played in place of the saved one (a broken or missing template, an index
+    // outside the list) must not cost the player the stored progress: the saved index
+    // is kept until the game reaches it again, so a mended list continues there.
+    if (lm->LastLoadFellBack() && _heldSavedIndex < 0) _heldSavedIndex = _saveData->SaveDataModel().LevelIndex;
+    if (_heldSavedIndex >= 0 && lm->CurrentLevelIndex() < _heldSavedIndex) {
+        Engine::Log::Info("[Main] keeping the saved level index " + std::to_string(_heldSavedIndex) + " (level " +
+                          std::to_string(lm->CurrentLevelIndex()) + " is played in its place)");
+    } else {
+        _heldSavedIndex = -1;
+        _saveData->SaveDataModel().LevelIndex = lm->CurrentLevelIndex();
+        _saveData->Save();
+    }
     _saveData->Log();
     InitLevel();
     ++_statistics.levelsLoaded;

@@ -90,6 +90,8 @@ private:
     std::unique_ptr<Utilities::InputController> _inputController;
     std::unique_ptr<SaveDataType> _saveData;
     PlayStatistics _statistics;
+    // The stored level index while a fallback level is played in its place; -1 otherwise.
+    int _heldSavedIndex = -1;
 };
 
 }  // namespace Game

@@ -108,13 +108,16 @@ TEST_F(GameApp, ARetryPressWhilePlayingReloadsTheSameLevel) {
     SetSavedIndex(1);
     BuildScene();
     Frames(3);
-    TestLevel* before = Current();
+    // A weak handle: the old level must be gone, which its address cannot tell
+    // (the allocator may hand the same address to the new level).
+    Engine::Ref<TestLevel> before = Current();
     retry->onClick.Invoke();
     Frames(1);
     EXPECT_EQ(State(), GameState::Playing);  // requested, carried out at the next step
     Frames(1);
     EXPECT_EQ(State(), GameState::Loading);
-    EXPECT_NE(Current(), before);
+    EXPECT_FALSE(before) << "the previous level still exists";
+    ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->gameObject()->name(), "B");
     EXPECT_EQ(Lines("[Main.OnClickRetryLevelButton]").size(), 1u);
 }
@@ -124,7 +127,9 @@ TEST_F(GameApp, ClearedAndRetryInOneStepReloadTheSameLevelWithoutResult) {
     BuildScene();
     Frames(3);
     ASSERT_EQ(State(), GameState::Playing);
-    TestLevel* before = Current();
+    // A weak handle: the old level must be gone, which its address cannot tell
+    // (the allocator may hand the same address to the new level).
+    Engine::Ref<TestLevel> before = Current();
     before->cleared = true;
     retry->onClick.Invoke();
     Frames(1);  // Completed requested, then replaced by Loading
@@ -133,7 +138,8 @@ TEST_F(GameApp, ClearedAndRetryInOneStepReloadTheSameLevelWithoutResult) {
     EXPECT_TRUE(Lines("[Main] change state - on enter: completed state").empty());
     EXPECT_EQ(levelManager->CurrentLevelIndex(), 0);
     ASSERT_NE(Current(), nullptr);
-    EXPECT_NE(Current(), before);
+    EXPECT_FALSE(before) << "the previous level still exists";
+    ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->gameObject()->name(), "A");
     EXPECT_EQ(main->Statistics().retries, 1);
     EXPECT_EQ(main->Statistics().levelsCleared, 0);
@@ -144,11 +150,14 @@ TEST_F(GameApp, ARestartReloadsTheSameLevelAndSavesTheSameIndex) {
     SetSavedIndex(2);
     BuildScene();
     Frames(3);
-    TestLevel* before = Current();
-    ASSERT_NE(before, nullptr);
+    // A weak handle: the old level must be gone, which its address cannot tell
+    // (the allocator may hand the same address to the new level).
+    Engine::Ref<TestLevel> before = Current();
+    ASSERT_TRUE(before);
     before->restart = true;
     Frames(2);
-    EXPECT_NE(Current(), before);
+    EXPECT_FALSE(before) << "the previous level still exists";
+    ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->gameObject()->name(), "C");
     EXPECT_EQ(RootChildren(), 1);
     EXPECT_EQ(Lines("[LevelManger] LoadLevel - level index: 2, level count: 3").size(), 2u);
