@@ -11,7 +11,7 @@ namespace Game {
 
 namespace {
 
-Engine::CommandLineOption optMute("--mute", "", "play without sound (the stored sound setting is kept)");
+Engine::CommandLineOption optMute("--mute", "", "play without sound (the stored sound setting is kept)", "GameSound");
 
 SoundSettingsModel& State() {
     static SoundSettingsModel model;
