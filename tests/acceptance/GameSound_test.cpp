@@ -90,4 +90,21 @@ TEST(GameSound, MuteGivesSilence) {
     EXPECT_FALSE(r.StoredSettings().contains("Mercury.SoundSettings"));
 }
 
+TEST(GameSound, TheSoundButtonMutesAtOnceAndTheMKeyBringsTheSoundBack) {
+    const std::string wav = (GameRun::fs::path(::testing::TempDir()) / "mercury-game-sound-toggle.wav").string();
+    GameRun::Result r = GameRun::Run("sound-toggle", "--render off --seconds 4 --input " + std::string(MERCURY_SOURCE_DIR) +
+                                                         "/tests/acceptance/data/GameSoundToggle.input --record-audio " +
+                                                         wav);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Recording rec = Read(wav);
+    // Tap at 1 s: silence from the next frames on; M at 2.5 s: the music comes back.
+    EXPECT_GT(rec.RmsDb(0.2, 0.7), -45);
+    EXPECT_LT(rec.RmsDb(1.1, 1.3), -120) << "muted";
+    EXPECT_GT(rec.RmsDb(3.0, 1.0), -45) << "unmuted";
+    // Toggled twice: the stored choice is sound on.
+    const auto settings = r.StoredSettings();
+    ASSERT_TRUE(settings.contains("Mercury.SoundSettings")) << settings.dump();
+    EXPECT_EQ(nlohmann::json::parse(settings["Mercury.SoundSettings"].get<std::string>())["soundOn"], true);
+}
+
 }  // namespace
