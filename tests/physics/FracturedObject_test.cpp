@@ -196,6 +196,27 @@ TEST_F(Fracture, DestroyedOnTimeEvenWhileStillShrinking) {
         }
 }
 
+TEST_F(Fracture, EveryGatheredRendererSharesTheGivenMaterials) {
+    auto a = std::make_shared<Engine::Material>(nullptr);
+    auto b = std::make_shared<Engine::Material>(nullptr);
+    for (Dim dim : {Dim::Three, Dim::Two}) {
+        SCOPED_TRACE(Name(dim));
+        auto* f = Build(dim, 3);
+        f->SetMaterials(std::vector<std::shared_ptr<Engine::Material>>{a, b});  // before Initialize: nothing gathered
+        for (GameObject* g : fragments) EXPECT_TRUE(g->GetComponent<Engine::MeshRenderer>()->sharedMaterials().empty());
+        f->Initialize();
+        f->SetMaterials(std::vector<std::shared_ptr<Engine::Material>>{a, b});
+        for (GameObject* g : fragments) {
+            const auto& m = g->GetComponent<Engine::MeshRenderer>()->sharedMaterials();
+            ASSERT_EQ(m.size(), 2u);
+            EXPECT_EQ(m[0], a);
+            EXPECT_EQ(m[1], b);
+        }
+        EXPECT_EQ(root->transform()->Find("Decal")->GetComponent<Engine::MeshRenderer>()->sharedMaterials().size(), 2u);
+        Engine::Object::DestroyImmediate(root);
+    }
+}
+
 TEST_F(Fracture, FracturingAgainRestartsBothTimes) {
     Engine::TimeDriver::Reset();
     auto* f = Build(Dim::Three, 1);
