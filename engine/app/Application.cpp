@@ -18,6 +18,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Reflection.h"
 #include "engine/assets/Serialization.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -85,40 +86,6 @@ void Application::Quit(int exitCode) {
     g_current->quit_ = true;
     g_current->exitCode_ = exitCode;
 }
-
-namespace {
-
-// The folder a person named with --data-dir: used when it is a writable folder, made
-// when only its last part is missing, refused otherwise (a mistyped path must not
-// create folders elsewhere, say at the filesystem root).
-bool PrepareDataDirectory(const std::string& dir, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path path(dir);
-    if (fs::exists(path, ec)) {
-        if (!fs::is_directory(path, ec)) {
-            error = "--data-dir: " + dir + " is not a folder";
-            return false;
-        }
-    } else {
-        const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-        if (!fs::is_directory(parent, ec)) {
-            error = "--data-dir: " + dir + " cannot be made: " + parent.string() + " is not an existing folder";
-            return false;
-        }
-        if (!fs::create_directory(path, ec) && ec) {
-            error = "--data-dir: cannot make " + dir + ": " + ec.message();
-            return false;
-        }
-    }
-    if (::access(path.c_str(), W_OK | X_OK) != 0) {
-        error = "--data-dir: " + dir + " is not writable: " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool Application::ParseSettings(AppSettings& s, std::string& error) {
     s.headless = CommandLine::Has("--headless");
@@ -207,7 +174,7 @@ bool Application::Initialize(const AppSettings& settings, std::string& error) {
     Time::SetFixedDeltaTime(settings.fixedDt);
     if (settings.seedGiven) Random::SeedDefault(settings.seed);
     if (!settings.dataDir.empty()) {
-        if (!PrepareDataDirectory(settings.dataDir, error)) return false;
+        if (!PrepareOutputFolder(settings.dataDir, "--data-dir", error)) return false;
         StoredSettings::Instance().SetDirectory(settings.dataDir);
     }
 

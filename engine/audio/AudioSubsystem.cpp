@@ -26,7 +26,10 @@ bool AudioSubsystem::Initialize(Application& app, std::string& error) {
         }
         return true;
     }
-    if (record && !AudioSystem::StartCapture(*record, error)) return false;
+    if (record && !AudioSystem::StartCapture(*record, error)) {
+        AudioSystem::Close();  // this subsystem does not start, so nothing else closes the device
+        return false;
+    }
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/app/Application.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
-#include "engine/core/ReadFile.h"
+#include "engine/core/Files.h"
 
 namespace Engine {
 

@@ -7,6 +7,7 @@
 
 #include "engine/app/CommandLine.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -93,28 +94,23 @@ bool RenderSubsystem::Initialize(Application& app, std::string& error) {
     ForwardRenderer::SetDefaultQuality(defaultQuality_);
 
     std::string optError;
-    if (auto dir = CommandLine::Get("--record")) {
-        int every = 1;
-        if (auto n = CommandLine::GetInt("--every", optError)) {
-            if (*n < 1) {
-                error = "--every expects a whole number of at least 1";
-                return false;
-            }
-            every = int(*n);
-        }
-        if (!optError.empty()) {
-            error = optError;
+    int every = 1;
+    if (auto n = CommandLine::GetInt("--every", optError)) {
+        if (*n < 1 || *n > 1000000) {
+            error = "--every expects a whole number from 1 to 1000000";
             return false;
         }
-        std::error_code ec;
+        every = int(*n);
+    }
+    if (!optError.empty()) {
+        error = optError;
+        return false;
+    }
+    if (auto dir = CommandLine::Get("--record")) {
         if (!drawing) {
             Log::Warning("[Render] --record saves no frames with --render off");
         } else {
-            std::filesystem::create_directories(*dir, ec);
-            if (ec || !std::filesystem::is_directory(*dir)) {
-                error = "--record: cannot create the folder " + *dir;
-                return false;
-            }
+            if (!PrepareOutputFolder(*dir, "--record", error)) return false;
             SetRecording(*dir, every);
         }
     }

@@ -19,7 +19,7 @@
 
 #include "engine/assets/JsonUtil.h"
 #include "engine/core/Log.h"
-#include "engine/core/ReadFile.h"
+#include "engine/core/Files.h"
 
 namespace Engine {
 

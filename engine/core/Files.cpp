@@ -1,4 +1,4 @@
-#include "engine/core/ReadFile.h"
+#include "engine/core/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace Engine {
 
@@ -43,6 +44,33 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& text
     }
     ::close(fd);
     text.resize(got);
+    return true;
+}
+
+bool PrepareOutputFolder(const std::string& dir, const std::string& option, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(dir);
+    if (fs::exists(path, ec)) {
+        if (!fs::is_directory(path, ec)) {
+            error = option + ": " + dir + " is not a folder";
+            return false;
+        }
+    } else {
+        const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, ec)) {
+            error = option + ": " + dir + " cannot be made: " + parent.string() + " is not an existing folder";
+            return false;
+        }
+        if (!fs::create_directory(path, ec) && ec) {
+            error = option + ": cannot make " + dir + ": " + ec.message();
+            return false;
+        }
+    }
+    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+        error = option + ": " + dir + " is not writable: " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
