@@ -6,6 +6,7 @@
     Animations/Humanoid/{Idle,Run,Fall}.anim   the clips as assets, with their events
     Prefabs/Humanoid.json                 the animated figure (skeleton, skinned mesh, animator)
     Prefabs/HumanoidRagdoll.json          the same with a ragdoll: bodies, colliders, joints per bone
+    Prefabs/MetalHuman.json               the ragdoll figure carrying the metal human's eleven blob parts
 
 Everything is authored in the engine's space (left-handed: x right, y up, z forward;
 the figure faces +z, its left side is -x) and mirrored into glTF's right-handed space
@@ -531,12 +532,119 @@ def template(ragdoll):
             "children": [body, bone_object("Hips")]}
 
 
+# ---- the metal human: eleven blob parts on the ragdoll figure ----
+# (part type, shape, bone, from, to or None, scale): spheres sit at `from` (a point
+# in the world, bind pose) with the scale as diameter; boxes and capsules run from
+# `from` to `to` with the scale as thickness.
+def metal_parts():
+    parts = [("Head", "Sphere", "Head", (0.0, 1.695, 0.012), None, 0.235),
+             ("Body", "Sphere", "Chest", (0.0, 1.33, 0.0), None, 0.36),
+             ("Hips", "Sphere", "Hips", (0.0, 0.98, 0.0), None, 0.31)]
+    for side, s in (("Left", -1.0), ("Right", 1.0)):
+        parts += [(side + "UpperArm", "Capsule", side + "UpperArm", POS[side + "UpperArm"], POS[side + "LowerArm"], 0.105),
+                  (side + "LowerArm", "Box", side + "LowerArm", POS[side + "LowerArm"], (0.225 * s, 0.80, 0.03), 0.075),
+                  (side + "UpperLeg", "Capsule", side + "UpperLeg", POS[side + "UpperLeg"], POS[side + "LowerLeg"], 0.16),
+                  (side + "LowerLeg", "Box", side + "LowerLeg", POS[side + "LowerLeg"], (0.10 * s, 0.05, 0.03), 0.105)]
+    return parts
+
+
+def metal_template():
+    t = template(True)
+    t["name"] = "MetalHuman"
+    ids = {}
+    next_id = [500]
+
+    def new_id():
+        next_id[0] += 1
+        return next_id[0]
+
+    def find(obj, name):
+        if obj.get("name") == name:
+            return obj
+        for c in obj.get("children", []):
+            f = find(c, name)
+            if f:
+                return f
+        return None
+    # The skinned mesh only lends its bounds to the cover: it is not drawn.
+    body = find(t, "Body")
+    body["components"][0]["enabled"] = False
+    core = "Hips"
+    part_ids = {}
+    for name, shape, bone, a, b, scale in metal_parts():
+        pid, cid, rid, colid, mid = new_id(), new_id(), new_id(), new_id(), new_id()
+        part_ids[name] = cid
+        bone_obj = find(t, bone)
+        centre = a if b is None else mul(add(a, b), 0.5)
+        local = sub(centre, POS[bone])
+        fields = {"_metalBodyPartsType": name, "_metalBodyShapeType": shape, "_meshRenderer": {"ref": mid},
+                  "_selfRigidbody": {"ref": rid}, "_selfCollider": {"ref": colid}}
+        children = []
+        if b is None:
+            fields["_sphereScale"] = scale
+            collider = {"type": "SphereCollider", "id": colid, "fields": {"radius": round(scale * 0.5, 4), "isTrigger": True}}
+            proxy_scale = [scale * 1.2, scale * 1.25, scale * 1.1]
+        else:
+            fields["_capsuleScale"] = scale
+            up_id, low_id = new_id(), new_id()
+            fields["_capsuleUpperOffsetAnchor"] = {"ref": up_id}
+            fields["_capsuleLowerOffsetAnchor"] = {"ref": low_id}
+            half = mul(sub(a, b), 0.5)
+            children += [{"name": "Upper", "id": up_id, "transform": {"position": [round(x, 5) for x in half]}},
+                         {"name": "Lower", "id": low_id, "transform": {"position": [round(-x, 5) for x in half]}}]
+            seg = length(sub(b, a))
+            collider = {"type": "CapsuleCollider", "id": colid, "fields": {"radius": round(scale * 0.5, 4),
+                        "height": round(seg + scale, 4), "direction": 1, "isTrigger": True}}
+            proxy_scale = [scale, seg + scale, scale]
+        comps = [{"type": "BlobBodyParts", "id": cid, "fields": fields},
+                 {"type": "Rigidbody", "id": rid, "fields": {"mass": 1.5, "drag": 0.6, "angularDrag": 0.8,
+                                                             "isKinematic": True, "useGravity": False}},
+                 collider]
+        # The core keeps its joint unused (every part is built alike; the core is not sprung).
+        if True:
+            comps.append({"type": "SpringJoint", "fields": {"autoConfigureConnectedAnchor": False,
+                          "connectedAnchor": [0, 0, 0], "spring": 45, "damper": 1.5, "minDistance": 0,
+                          "maxDistance": 0.18, "tolerance": 0.025}})
+        children.append({"name": "Proxy", "transform": {"scale": [round(x, 4) for x in proxy_scale]},
+                         "components": [{"type": "MeshFilter", "fields": {"mesh": "Builtin/Sphere"}},
+                                        {"type": "MeshRenderer", "id": mid,
+                                         "fields": {"materials": ["Materials/MetalHuman"], "castShadows": False}}]})
+        part = {"name": "Blob " + name, "id": pid, "tag": "BlobPart", "layer": 10,
+                "transform": {"position": [round(x, 5) for x in local]}, "components": comps, "children": children}
+        bone_obj.setdefault("children", []).append(part)
+    cover_id, cover_r = new_id(), new_id()
+    anchor_id = new_id()
+    t["children"] += [
+        {"name": "Cover", "id": cover_id, "components": [{"type": "MeshFilter", "fields": {"mesh": "Builtin/Cube"}},
+                                                        {"type": "MeshRenderer", "id": cover_r, "fields": {
+                                                            "materials": ["Materials/MetalHuman"], "castShadows": False}}]},
+        {"name": "BlobParts", "id": anchor_id}]
+    smr_id = new_id()
+    body["components"][0]["id"] = smr_id
+    ragdoll_id = new_id()
+    t["components"][1]["id"] = ragdoll_id
+    controller = {"type": "BlobHumanController", "id": new_id(), "fields": {
+        "_skinnedMeshRenderer": {"ref": smr_id}, "_coverMeshObject": {"ref": cover_id},
+        "_coverMeshRenderer": {"ref": cover_r}, "_ragdollController": {"ref": ragdoll_id},
+        "_coreBlobBodyParts": {"ref": part_ids[core]}, "_blobPartsParentAnchor": {"ref": anchor_id},
+        "_coverMeshAdjustScale": [0.75, 1.0, 0.6], "_blobPartsTag": "BlobPart", "_commonMaterialInstance": "Materials/MetalHuman",
+        "_rayNum": 32}}
+    for name, *_ in metal_parts():
+        key = "_blobBodyHips" if name == "Hips" else "_blobBodyParts" + name
+        controller["fields"][key] = {"ref": part_ids[name]}
+    t["components"].append(controller)
+    return t
+
+
 def write_templates():
     for ragdoll in (False, True):
         name = "HumanoidRagdoll" if ragdoll else "Humanoid"
         with open(os.path.join(ROOT, "Prefabs", name + ".json"), "w") as f:
             json.dump(template(ragdoll), f, indent=1)
             f.write("\n")
+    with open(os.path.join(ROOT, "Prefabs", "MetalHuman.json"), "w") as f:
+        json.dump(metal_template(), f, indent=1)
+        f.write("\n")
 
 
 def main():
