@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
-#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ConfigurableJoint.h"
@@ -58,7 +57,7 @@ struct ActiveRagdollScene : ::testing::Test {
         arj->Setup(t->transform());
         return go;
     }
-    void Build(const std::string& json = "{}") {
+    void Build() {
         GameObject* holder = scene.CreateGameObject("Ragdoll");
         twin = scene.CreateGameObject("Twin");
         GameObject* hips = Bone("Hips", nullptr, {0, 1, 0}, nullptr);
