@@ -7,6 +7,8 @@
     Prefabs/Humanoid.json                 the animated figure (skeleton, skinned mesh, animator)
     Prefabs/HumanoidRagdoll.json          the same with a ragdoll: bodies, colliders, joints per bone
     Prefabs/MetalHuman.json               the ragdoll figure carrying the metal human's eleven blob parts
+    Prefabs/HumanoidIK.json               the figure with its hands and feet pinned to moving targets
+    Animations/HumanoidIK/Targets.anim    the targets' motion
 
 Everything is authored in the engine's space (left-handed: x right, y up, z forward;
 the figure faces +z, its left side is -x) and mirrored into glTF's right-handed space
@@ -647,11 +649,68 @@ def write_templates():
         f.write("\n")
 
 
+# ---- hands and feet pinned to moving targets ----
+IK_T = 2.4
+IK_TARGETS = {
+    # name: function of the phase (0..2 pi) -> position (engine space, figure's frame)
+    "LeftHandTarget": lambda p: (-0.28 + 0.12 * math.cos(p), 1.28 + 0.12 * math.sin(p), 0.38),
+    "RightHandTarget": lambda p: (0.42 + 0.08 * math.sin(2 * p), 1.72 + 0.06 * math.cos(2 * p), 0.12),
+    "LeftFootTarget": lambda p: (-0.12, 0.09 + 0.22 * max(0.0, math.sin(p)), 0.12 + 0.16 * max(0.0, math.sin(p))),
+    "RightFootTarget": lambda p: (0.14 + 0.04 * math.sin(p), 0.09, -0.06),
+}
+IK_HINTS = {"LeftElbowHint": (-0.5, 1.1, -0.4), "RightElbowHint": (0.6, 1.3, -0.3),
+            "LeftKneeHint": (-0.15, 0.55, 0.8), "RightKneeHint": (0.15, 0.55, 0.8)}
+
+
+def write_ik():
+    keys = 25
+    channels = []
+    for name, fn in IK_TARGETS.items():
+        times = [IK_T * i / (keys - 1) for i in range(keys)]
+        channels.append({"path": name, "property": "position", "interpolation": "Linear",
+                         "times": [round(t, 5) for t in times],
+                         "values": [[round(x, 5) for x in fn(2 * math.pi * t / IK_T)] for t in times]})
+    os.makedirs(os.path.join(ROOT, "Animations", "HumanoidIK"), exist_ok=True)
+    with open(os.path.join(ROOT, "Animations", "HumanoidIK", "Targets.anim"), "w") as f:
+        json.dump({"name": "Targets", "length": IK_T, "loop": True, "channels": channels}, f, indent=1)
+        f.write("\n")
+    t = template(False)
+    t["name"] = "HumanoidIK"
+    t["components"][0]["fields"]["layers"] = [{"name": "Base Layer", "defaultState": "Idle", "ikPass": True}]
+    ids = {}
+    targets = []
+    next_id = 700
+    for name, fn in IK_TARGETS.items():
+        next_id += 1
+        ids[name] = next_id
+        targets.append({"name": name, "id": next_id, "transform": {"position": [round(x, 5) for x in fn(0.0)]},
+                        "children": [{"name": "Marker", "transform": {"scale": [0.11, 0.11, 0.11]}, "components": [
+                            {"type": "MeshFilter", "fields": {"mesh": "Builtin/Sphere"}},
+                            {"type": "MeshRenderer", "fields": {"materials": ["Materials/IKTarget"]}}]}]})
+    for name, p in IK_HINTS.items():
+        next_id += 1
+        ids[name] = next_id
+        targets.append({"name": name, "id": next_id, "transform": {"position": list(p)}})
+    entries = []
+    for goal, hint, target, rw in (("LeftHand", "LeftElbow", "LeftHandTarget", 0), ("RightHand", "RightElbow", "RightHandTarget", 0),
+                                   ("LeftFoot", "LeftKnee", "LeftFootTarget", 1), ("RightFoot", "RightKnee", "RightFootTarget", 1)):
+        entries.append({"AvatorIKGoal": goal, "IKGoalTarget": {"ref": ids[target]}, "PositionWeight": 1,
+                        "RotationWeight": rw, "AvatorIKHint": hint, "IKHintTarget": {"ref": ids[hint + "Hint"]},
+                        "HintPositionWeight": 1})
+    t["components"].append({"type": "HumanoidIKController", "fields": {"_ikControlInfos": entries}})
+    t["children"].append({"name": "IK Targets", "components": [{"type": "Animator", "fields": {
+        "clips": ["Animations/HumanoidIK/Targets"]}}], "children": targets})
+    with open(os.path.join(ROOT, "Prefabs", "HumanoidIK.json"), "w") as f:
+        json.dump(t, f, indent=1)
+        f.write("\n")
+
+
 def main():
     mb = build_mesh()
     write_gltf(mb)
     write_clips()
     write_templates()
+    write_ik()
     print("humanoid: %d vertices, %d triangles, %d bones" % (len(mb.pos), len(mb.tris), len(BONES)), file=sys.stderr)
 
 
