@@ -1,16 +1,23 @@
 #include "engine/app/Application.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/app/CommandLine.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/Reflection.h"
+#include "engine/assets/Serialization.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -46,6 +53,9 @@ CommandLineOption optAssets("--assets", "DIR", "folder of the game's assets");
 CommandLineOption optWidth("--width", "PX", "screen width in pixels (headless default 540)");
 CommandLineOption optHeight("--height", "PX", "screen height in pixels (headless default 960)");
 CommandLineOption optDpi("--dpi", "N", "screen density in dots per inch (headless default 160)");
+CommandLineOption optDescribe("--describe-components", "",
+                              "print every registered component, settings asset and record with its fields, types and "
+                              "defaults (Markdown) and exit");
 CommandLineOption optListScenes("--list-scenes", "", "list the scenes under assets/Scenes with their descriptions and exit");
 CommandLineOption optQuiet("--quiet", "", "write only warnings and errors to stderr");
 }  // namespace
@@ -73,6 +83,40 @@ void Application::Quit(int exitCode) {
     g_current->quit_ = true;
     g_current->exitCode_ = exitCode;
 }
+
+namespace {
+
+// The folder a person named with --data-dir: used when it is a writable folder, made
+// when only its last part is missing, refused otherwise (a mistyped path must not
+// create folders elsewhere, say at the filesystem root).
+bool PrepareDataDirectory(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(dir);
+    if (fs::exists(path, ec)) {
+        if (!fs::is_directory(path, ec)) {
+            error = "--data-dir: " + dir + " is not a folder";
+            return false;
+        }
+    } else {
+        const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, ec)) {
+            error = "--data-dir: " + dir + " cannot be made: " + parent.string() + " is not an existing folder";
+            return false;
+        }
+        if (!fs::create_directory(path, ec) && ec) {
+            error = "--data-dir: cannot make " + dir + ": " + ec.message();
+            return false;
+        }
+    }
+    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+        error = "--data-dir: " + dir + " is not writable: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool Application::ParseSettings(AppSettings& s, std::string& error) {
     s.headless = CommandLine::Has("--headless");
@@ -106,6 +150,10 @@ bool Application::ParseSettings(AppSettings& s, std::string& error) {
     };
     if (!positive("--fixed-dt", s.fixedDt) || !positive("--frame-dt", s.frameDt)) return false;
     if (auto v = CommandLine::GetInt("--seed", error)) {
+        // Checked before it is narrowed: 4294967297 must not quietly become seed 1.
+        if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+            error = "--seed expects a whole number from " + std::to_string(std::numeric_limits<int>::min()) + " to " +
+                    std::to_string(std::numeric_limits<int>::max());
         s.seed = int(*v);
         s.seedGiven = true;
     }
@@ -151,7 +199,10 @@ bool Application::Initialize(const AppSettings& settings, std::string& error) {
     TimeDriver::Reset();
     Time::SetFixedDeltaTime(settings.fixedDt);
     if (settings.seedGiven) Random::SeedDefault(settings.seed);
-    if (!settings.dataDir.empty()) StoredSettings::Instance().SetDirectory(settings.dataDir);
+    if (!settings.dataDir.empty()) {
+        if (!PrepareDataDirectory(settings.dataDir, error)) return false;
+        StoredSettings::Instance().SetDirectory(settings.dataDir);
+    }
 
     if (settings.headless) platform_ = std::make_unique<HeadlessPlatform>();
     else platform_ = std::make_unique<SdlPlatform>();
@@ -300,12 +351,77 @@ int Application::ListScenes() {
     return 0;
 }
 
+// The reference of everything a template or settings file can name: each registered
+// type with its serialized fields, their value types and the defaults a new instance
+// has (read back through the same writer that saves templates).
+int Application::DescribeComponents() {
+    using namespace Reflection;
+    Log::SetStderrEnabled(false);  // what new instances say while they are made is not part of the reference
+    std::vector<const TypeInfo*> types = AllTypes();
+    std::sort(types.begin(), types.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name() < b->name(); });
+    std::string out =
+        "# Components, settings assets and records\n\n"
+        "Generated by `mercury --describe-components`; do not edit by hand (a test compares it with the\n"
+        "program). Field names are the keys of a template's `fields` object; defaults are those of a new\n"
+        "instance, in the form a template writes them.\n";
+    const std::pair<TypeCategory, const char*> sections[] = {
+        {TypeCategory::Component, "Components"}, {TypeCategory::Asset, "Settings assets"}, {TypeCategory::Struct, "Records"}};
+    for (const auto& [category, title] : sections) {
+        out += "\n## " + std::string(title) + "\n";
+        for (const TypeInfo* t : types) {
+            if (t->category() != category) continue;
+            nlohmann::json defaults = nlohmann::json::object();
+            // A new instance refers to nothing, so references never need naming here.
+            struct DefaultsContext : WriteContext {
+                void WriteRef(Object*, bool, nlohmann::json& out) override { out = nullptr; }
+            } ctx;
+            if (auto c = t->CreateComponent()) t->WriteFields(t->Cast(c.get()), defaults, ctx);
+            else if (auto a = t->CreateAsset()) t->WriteFields(t->Cast(a.get()), defaults, ctx);
+            out += "\n### " + t->name() + "\n\n";
+            if (t->fields().empty()) {
+                out += "No serialized fields.\n";
+                continue;
+            }
+            out += "| field | type | default |\n|---|---|---|\n";
+            for (const auto& f : t->fields()) {
+                std::string value = defaults.contains(f->name()) ? defaults[f->name()].dump() : "";
+                if (value.size() > 80) value = value.substr(0, 77) + "...";
+                for (size_t at = 0; (at = value.find('|', at)) != std::string::npos; at += 2) value.replace(at, 1, "\\|");
+                out += "| `" + f->name() + "` | `" + f->codec().typeName + "` | " + (value.empty() ? "" : "`" + value + "`") +
+                       " |\n";
+            }
+        }
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
+// An option that acts through a component (the built-in player, the run summary)
+// does nothing in a scene without that component: saying so beats a silent run.
+bool Application::CheckOptionsApplyToScene(const std::string& sceneName, std::string& error) {
+    for (const CommandLineOptionInfo& option : CommandLine::Declared()) {
+        if (option.neededComponent.empty() || !CommandLine::Has(option.name)) continue;
+        bool found = false;
+        for (Component* c : scene_->FindObjectsOfType<Component>(true))
+            if (c->TypeName() == option.neededComponent) {
+                found = true;
+                break;
+            }
+        if (!found) {
+            error = option.name + " does nothing in the scene \"" + sceneName + "\": it works through the " +
+                    option.neededComponent + " component, which only the Game scene has";
+            return false;
+        }
+    }
+    return true;
+}
+
 int Application::RunMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const char* program = argc > 0 ? argv[0] : "mercury";
     if (!CommandLine::Parse(args, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Log::UserError(error);
         return 2;
     }
     if (CommandLine::Has("--help")) {
@@ -313,20 +429,20 @@ int Application::RunMain(int argc, char** argv) {
         return 0;
     }
     if (CommandLine::Has("--list-scenes")) return ListScenes();
+    if (CommandLine::Has("--describe-components")) return DescribeComponents();
     if (CommandLine::Has("--quiet")) Log::SetStderrLevel(LogLevel::Warning);
     AppSettings settings;
     if (!ParseSettings(settings, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Log::UserError(error);
         return 2;
     }
     if (!Initialize(settings, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Log::UserError(error);
         Shutdown();
         return 2;
     }
-    if (!LoadScene(settings.scene, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
-        Log::Error(error);
+    if (!LoadScene(settings.scene, error) || !CheckOptionsApplyToScene(settings.scene, error)) {
+        Log::UserError(error);
         Shutdown();
         return 2;
     }

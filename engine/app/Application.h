@@ -102,6 +102,8 @@ public:
     // Ends the loop after the current frame.
     static void Quit(int exitCode = 0);
     bool quitRequested() const { return quit_; }
+    // The status the program ends with (set by Quit).
+    int exitCode() const { return exitCode_; }
 
     Scene& scene() { return *scene_; }
     Platform& platform() { return *platform_; }
@@ -126,6 +128,8 @@ public:
 private:
     int RunMain(int argc, char** argv);
     int ListScenes();
+    int DescribeComponents();
+    bool CheckOptionsApplyToScene(const std::string& sceneName, std::string& error);
     bool ParseSettings(AppSettings& out, std::string& error);
     bool LimitReached() const;
 
