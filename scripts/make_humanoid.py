@@ -8,6 +8,7 @@
     Prefabs/HumanoidRagdoll.json          the same with a ragdoll: bodies, colliders, joints per bone
     Prefabs/MetalHuman.json               the ragdoll figure carrying the metal human's eleven blob parts
     Prefabs/HumanoidIK.json               the figure with its hands and feet pinned to moving targets
+    Prefabs/ActiveRagdoll.json            a physics figure whose joints are driven towards an animated twin
     Animations/HumanoidIK/Targets.anim    the targets' motion
 
 Everything is authored in the engine's space (left-handed: x right, y up, z forward;
@@ -705,12 +706,70 @@ def write_ik():
         f.write("\n")
 
 
+# ---- the active ragdoll: every supporting bone a body with a driven joint ----
+ACTIVE_BODIES = dict(RAGDOLL)
+ACTIVE_BODIES["Spine"] = ({"type": "BoxCollider", "fields": {"center": [0, 0.08, 0], "size": [0.28, 0.16, 0.18]}}, 8, ())
+for side, s in (("Left", -1.0), ("Right", 1.0)):
+    ACTIVE_BODIES[side + "Foot"] = ({"type": "BoxCollider", "fields": {"center": [0, -0.035, 0.065], "size": [0.09, 0.06, 0.22]}}, 1, ())
+
+
+def active_parent_body(bone):
+    b = PARENT[bone]
+    while b and b not in ACTIVE_BODIES:
+        b = PARENT[b]
+    return b
+
+
+def write_active():
+    t = template(False)
+    t["name"] = "ActiveRagdoll"
+    comp_ids = {b[0]: 300 + i for i, b in enumerate(BONES)}
+    bone_ids = {b[0]: 100 + i for i, b in enumerate(BONES)}
+
+    def walk(obj):
+        name = obj["name"]
+        if name in ACTIVE_BODIES:
+            collider = json.loads(json.dumps(ACTIVE_BODIES[name][0]))
+            joint = {"type": "ConfigurableJoint", "fields": {
+                "axis": [1, 0, 0], "secondaryAxis": [0, 1, 0],
+                "angularXDrive": {"positionSpring": 800, "positionDamper": 60},
+                "angularYZDrive": {"positionSpring": 800, "positionDamper": 60}}}
+            parent = active_parent_body(name)
+            if parent:
+                joint["fields"]["connectedBody"] = {"ref": comp_ids[parent]}
+            obj["components"] = [{"type": "Rigidbody", "id": comp_ids[name], "fields": {"mass": 5}}, collider, joint,
+                                 {"type": "ActiveRagdollJoint"}]
+        elif name in EXTRA_COLLIDERS:
+            obj["components"] = [json.loads(json.dumps(EXTRA_COLLIDERS[name]))]
+        for c in obj.get("children", []):
+            walk(c)
+    hips = [c for c in t["children"] if c["name"] == "Hips"][0]
+    walk(hips)
+    # The animator only names the bones (the twin animates); it does not run.
+    t["components"][0]["enabled"] = False
+    t["components"][0]["fields"]["clips"] = []
+    t["components"].append({"type": "ActiveRagdollController", "fields": {
+        "_animator": {"ref": 2}, "_rootBone": {"ref": bone_ids["Hips"]},
+        "_spineRigidbody": {"ref": comp_ids["Spine"]}, "_spineCollider": {"ref": comp_ids["Spine"]},
+        "_rootActiveRagdollJointAttributes": {"AngularXDrivePositionSpring": 8000, "AngularYZDrivePositionSpring": 8000,
+                                              "RigidbodyMass": 8, "RigidbodyDrag": 0.5, "RigidbodyAngularDrag": 2},
+        "_childrenActiveRagdollJointsAttributes": {"AngularXDrivePositionSpring": 6000,
+                                                   "AngularYZDrivePositionSpring": 6000, "RigidbodyMass": 3,
+                                                   "RigidbodyDrag": 0.5, "RigidbodyAngularDrag": 2,
+                                                   "BreakForce": 6000, "BreakTorque": 3000},
+        "_jointTagName": "Untagged", "_jointLayer": 12}})
+    with open(os.path.join(ROOT, "Prefabs", "ActiveRagdoll.json"), "w") as f:
+        json.dump(t, f, indent=1)
+        f.write("\n")
+
+
 def main():
     mb = build_mesh()
     write_gltf(mb)
     write_clips()
     write_templates()
     write_ik()
+    write_active()
     print("humanoid: %d vertices, %d triangles, %d bones" % (len(mb.pos), len(mb.tris), len(BONES)), file=sys.stderr)
 
 
