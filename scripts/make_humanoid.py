@@ -748,6 +748,7 @@ def write_active():
     # The animator only names the bones (the twin animates); it does not run.
     t["components"][0]["enabled"] = False
     t["components"][0]["fields"]["clips"] = []
+    t["components"][0]["fields"]["layers"] = [{"name": "Base Layer"}]
     t["components"].append({"type": "ActiveRagdollController", "fields": {
         "_animator": {"ref": 2}, "_rootBone": {"ref": bone_ids["Hips"]},
         "_spineRigidbody": {"ref": comp_ids["Spine"]}, "_spineCollider": {"ref": comp_ids["Spine"]},
