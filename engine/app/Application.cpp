@@ -253,6 +253,7 @@ void Application::RunFrame() {
     scene.RunPendingStarts();
     scene.RunUpdate();
     scene.RunSequences(false);
+    for (auto& s : subsystems_) s->AfterUpdate();
     scene.RunLateUpdate();
     for (auto& s : subsystems_) s->Render();
     for (auto& s : subsystems_) s->EndFrame();

@@ -4,7 +4,8 @@
 // One frame: pump platform events; begin the frame clock; subsystems' BeginFrame
 // (input sampling); pending Starts; the fixed steps due (each: pending Starts,
 // FixedUpdate of every behaviour, subsystems' FixedStep — one physics step and its
-// reports —, fixed-step sequences); Update; frame sequences; LateUpdate;
+// reports —, fixed-step sequences); Update; frame sequences; subsystems'
+// AfterUpdate (the animators pose their skeletons); LateUpdate;
 // subsystems' Render (cameras, then the UI) and EndFrame (present, capture);
 // destroy what was destroyed during the frame.
 #include <memory>
@@ -55,6 +56,8 @@ public:
     virtual void BeginFrame() {}
     // Inside a fixed step, after every FixedUpdate.
     virtual void FixedStep(float dt) {}
+    // After Update and the frame's sequences, before LateUpdate (animation).
+    virtual void AfterUpdate() {}
     // After LateUpdate: draw.
     virtual void Render() {}
     // After Render; present, capture.
