@@ -107,10 +107,11 @@ bool RenderSubsystem::Initialize(Application& app, std::string& error) {
         return false;
     }
     if (auto dir = CommandLine::Get("--record")) {
+        // A folder that cannot be written is bad input even when nothing would be saved.
+        if (!PrepareOutputFolder(*dir, "--record", error)) return false;
         if (!drawing) {
             Log::Warning("[Render] --record saves no frames with --render off");
         } else {
-            if (!PrepareOutputFolder(*dir, "--record", error)) return false;
             SetRecording(*dir, every);
         }
     }

@@ -34,7 +34,7 @@ public:
     }
 };
 
-struct Rig : ::testing::Test {
+struct CameraRig : ::testing::Test {
     Scene scene{"VirtualCameraTest"};
     GameObject* target = nullptr;
     GameObject* cameraObject = nullptr;
@@ -70,7 +70,7 @@ struct Rig : ::testing::Test {
     Vector3 CameraPosition() const { return cameraObject->transform()->position(); }
 };
 
-TEST_F(Rig, TheBrainPutsTheRealCameraAtTheFollowOffsetLookingAtTheTarget) {
+TEST_F(CameraRig, TheBrainPutsTheRealCameraAtTheFollowOffsetLookingAtTheTarget) {
     VirtualCamera* vcam = Shot("Shot", 10, {0, 3, -8}, {0, 0, 0});
     vcam->SetFieldOfView(40.0f);
     brain->ManualUpdate(0.02f);
@@ -83,7 +83,7 @@ TEST_F(Rig, TheBrainPutsTheRealCameraAtTheFollowOffsetLookingAtTheTarget) {
     ExpectNear(vcam->transform()->position(), Vector3(1, 5, -5));
 }
 
-TEST_F(Rig, DampingCoversNinetyNinePercentInItsTime) {
+TEST_F(CameraRig, DampingCoversNinetyNinePercentInItsTime) {
     const struct {
         const char* name;
         Vector3 damping;
@@ -108,7 +108,7 @@ TEST_F(Rig, DampingCoversNinetyNinePercentInItsTime) {
     }
 }
 
-TEST_F(Rig, LockToTargetTurnsTheOffsetWithTheTarget) {
+TEST_F(CameraRig, LockToTargetTurnsTheOffsetWithTheTarget) {
     VirtualCamera* vcam = Shot("Shot", 10, {0, 0, -10}, {0, 0, 0});
     vcam->FollowOffsetStage()->SetBindingMode(FollowBindingMode::LockToTarget);
     target->transform()->SetRotation(Quaternion::Euler(0, 90, 0));  // its back now points to -x
@@ -116,7 +116,7 @@ TEST_F(Rig, LockToTargetTurnsTheOffsetWithTheTarget) {
     ExpectNear(CameraPosition(), Vector3(-9, 2, 3));
 }
 
-TEST_F(Rig, ExtensionsSeeEveryStageInOrderAndRewriteTheFinalPosition) {
+TEST_F(CameraRig, ExtensionsSeeEveryStageInOrderAndRewriteTheFinalPosition) {
     VirtualCamera* vcam = Shot("Shot", 10, {0, 3, -8}, {0, 0, 0});
     auto* pin = vcam->gameObject()->AddComponent<HeightPin>();
     pin->height = 7.0f;
@@ -133,7 +133,7 @@ TEST_F(Rig, ExtensionsSeeEveryStageInOrderAndRewriteTheFinalPosition) {
     ExpectNear(CameraPosition(), Vector3(1, 5, -5));
 }
 
-TEST_F(Rig, HighestPriorityIsLiveAndAmongEqualsTheLastEnabled) {
+TEST_F(CameraRig, HighestPriorityIsLiveAndAmongEqualsTheLastEnabled) {
     VirtualCamera* low = Shot("Low", 5, {0, 0, -5}, {0, 0, 0});
     VirtualCamera* high = Shot("High", 20, {0, 0, -20}, {0, 0, 0});
     brain->ManualUpdate(0.02f);
@@ -147,7 +147,7 @@ TEST_F(Rig, HighestPriorityIsLiveAndAmongEqualsTheLastEnabled) {
     ExpectNear(CameraPosition(), Vector3(1, 2, -4));
 }
 
-TEST_F(Rig, ABlendEasesFromTheOldShotToTheNewOne) {
+TEST_F(CameraRig, ABlendEasesFromTheOldShotToTheNewOne) {
     brain->SetDefaultBlendTime(1.0f);
     Shot("A", 10, {0, 0, -10}, {0, 0, 0});
     brain->ManualUpdate(0.02f);  // the first shot cuts in
@@ -162,7 +162,7 @@ TEST_F(Rig, ABlendEasesFromTheOldShotToTheNewOne) {
     ExpectNear(CameraPosition(), Vector3(1, 12, -7));
 }
 
-TEST_F(Rig, WithoutStagesOrTargetsTheShotStaysWhereItsTransformIs) {
+TEST_F(CameraRig, WithoutStagesOrTargetsTheShotStaysWhereItsTransformIs) {
     GameObject* go = scene.CreateGameObject("Fixed");
     go->transform()->SetPositionAndRotation({4, 5, 6}, Quaternion::Euler(10, 20, 0));
     go->AddComponent<VirtualCamera>();
