@@ -53,7 +53,7 @@ const char* kBuiltinJson[5] = {
         "fragmentSource": "void main() { }"}]})",
     R"({"name": "Hidden/Draw2D", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off", "blend": "Alpha",
         "vertexSource": "uniform vec2 _ScreenSize; out vec2 v_UV; out vec4 v_Color;\nvoid main() { v_UV = a_UV; v_Color = a_Color; gl_Position = vec4(a_Position.xy / _ScreenSize * 2.0 - 1.0, 0.0, 1.0); }",
-        "fragmentSource": "in vec2 v_UV; in vec4 v_Color; uniform sampler2D _MainTex; out vec4 o_Color;\nvoid main() { o_Color = texture(_MainTex, v_UV) * v_Color; }"}]})",
+        "fragmentSource": "in vec2 v_UV; in vec4 v_Color; uniform sampler2D _MainTex; uniform int _EncodeSRGB; out vec4 o_Color;\nvec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }\nvoid main() { vec4 t = texture(_MainTex, v_UV); if (_EncodeSRGB == 1) t.rgb = enc(t.rgb); o_Color = t * v_Color; }"}]})",
 };
 
 GLenum GlCompare(CompareFunction f) {
