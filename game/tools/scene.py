@@ -104,7 +104,7 @@ def write_scene(write_json):
             "_pullLineFrom": {"ref": 82}, "_pullLineTo": {"ref": 83}}},
     ], canvas_children, oid=20)
 
-    scene = {"objects": [
+    scene = {"description": "The game: tilt the stage and bring the mercury to the goal.", "objects": [
         {"name": "Directional Light", "transform": {"rotation": [42, -28, 0]}, "components": [
             {"type": "Light", "fields": {"intensity": 1.1, "color": [1, 0.97, 0.92, 1], "shadows": "Soft",
                                          "shadowStrength": 0.7}}]},
@@ -125,5 +125,6 @@ def write_scene(write_json):
             {"type": "LevelNumberLabel", "fields": {"_levelManager": {"ref": 12}, "_text": {"ref": 41}}},
             {"type": "ContactSheet", "fields": {"_main": {"ref": 91}}},
         ], oid=90),
+        node("Look", [{"type": "WorldLook", "fields": {"_levelManager": {"ref": 12}, "_worldList": "Settings/Worlds"}}]),
     ]}
     write_json("Scenes/Game.json", scene)
