@@ -356,8 +356,10 @@ class LevelBuilder:
         ids = self.ids
         top = s["top"]
         bottom = s["goal"]["y"]
-        height = top - bottom + 6.0
-        mid_y = (top + bottom) / 2.0 + 1.5
+        # The frame rises well above the start, so a tall phone's view of the first
+        # floor shows the walls and the panel and not their ends.
+        height = top - bottom + 18.0
+        mid_y = (top + bottom) / 2.0 + 7.5
 
         # ---- stage ----
         stage_id, stage_comp = ids(), ids()
