@@ -12,6 +12,7 @@
 // The summary counts levels cleared, restarts (restart zones), retries (retry
 // presses acted on), frames and seconds of game time, and lists every cleared level
 // with the seconds it took from Playing to Completed.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,13 @@ private:
     int _retriesAtStart = 0;
     int _stopAfterLevels = -1;
     std::string _summaryFile;
+    // Where a --level run without --data-dir keeps its copy of the stored settings.
+    std::filesystem::path _copyDirectory;
     bool _finished = false;
     bool _rejected = false;
+    bool _showProgress = false;  // --progress
+
+    void PlayOnACopyOfTheStoredSettings();
     Engine::EventToken _frameEndToken = 0;
     Engine::EventToken _stateToken = 0;
 };
