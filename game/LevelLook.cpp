@@ -17,12 +17,10 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/GameEvents.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
-#include "game/PlayerController.h"
 #include "game/WorldList.h"
-#include "liquid/MercuryController.h"
-#include "liquid/MercuryManager.h"
 
 namespace Game {
 
@@ -122,7 +120,22 @@ void WorldLook::ApplyPalette(const WorldInfo& w) {
     color("FarBack", "_ShapeColor", Engine::Color(w._shapeColor.r, w._shapeColor.g, w._shapeColor.b, 0.45f));
 }
 
+void WorldLook::OnDestroy() {
+    GameEvents::RestartZoneHit.Unsubscribe(_restartToken);
+    GameEvents::BlobJoined.Unsubscribe(_joinToken);
+    GameEvents::MercurySplit.Unsubscribe(_splitToken);
+}
+
 void WorldLook::Awake() {
+    // The lists are bounded: a frame rarely sees more than a few joins, and a burst of
+    // them (a reload) shows as one splash per blob at most.
+    _restartToken = GameEvents::RestartZoneHit.Subscribe([this] { _restartSeen = true; });
+    _joinToken = GameEvents::BlobJoined.Subscribe([this](Engine::Vector3 at) {
+        if (_joins.size() < 16) _joins.push_back(at);
+    });
+    _splitToken = GameEvents::MercurySplit.Subscribe([this](Engine::Vector3 at) {
+        if (_splits.size() < 16) _splits.push_back(at);
+    });
     _restartMaterial = GameMaterial("Restart");
     _divisionMaterial = GameMaterial("Division");
     if (_restartMaterial) _restartEmission = _restartMaterial->GetColor("_EmissionColor");
@@ -184,10 +197,6 @@ void WorldLook::OnLevelChanged(Level& level) {
         r->receiveShadows = false;
         _flashQuad = quad;
     }
-    _bodies.clear();
-    if (Raymarching::MercuryManager* mm = level.GetMercuryManager())
-        for (const auto& body : mm->MercuryControllers())
-            if (body) _bodies.push_back({body, body->HasConnected()});
 }
 
 void WorldLook::Splash(Engine::Vector3 at, Engine::Color color, int count, float speed) {
@@ -209,20 +218,6 @@ void WorldLook::Splash(Engine::Vector3 at, Engine::Color color, int count, float
     }
 }
 
-void WorldLook::WatchBodies(Level&) {
-    for (BodyState& s : _bodies) {
-        Raymarching::MercuryController* body = s.body.Get();
-        if (!body) continue;
-        const bool connected = body->HasConnected();
-        if (connected == s.connected) continue;
-        s.connected = connected;
-        // The core only ever gains or loses children; the hanging body tells where.
-        if (body->IsForceCore()) continue;
-        if (connected) Splash(body->WorldPosition(), _joinColor, 8, 2.2f);
-        else Splash(body->WorldPosition(), _splitColor, 12, 3.2f);
-    }
-}
-
 void WorldLook::UpdateFlash(float dt) {
     if (_flash > 0) _flash = std::max(0.0f, _flash - dt / std::max(_flashSeconds, 1e-3f));
     if (_flashMaterial) {
@@ -239,10 +234,10 @@ void WorldLook::LateUpdate() {
         _level = level;
         OnLevelChanged(*level);
     }
-    if (level) {
-        if (level->IsNeededRestart()) _restartSeen = true;
-        WatchBodies(*level);
-    }
+    for (const Engine::Vector3& at : _joins) Splash(at, _joinColor, 8, 2.2f);
+    for (const Engine::Vector3& at : _splits) Splash(at, _splitColor, 12, 3.2f);
+    _joins.clear();
+    _splits.clear();
     const float dt = Engine::Time::unscaledDeltaTime();
     UpdateFlash(dt);
     // The restart zones glow and pulse; the division fields breathe slower.

@@ -11,12 +11,15 @@
 // ambient light and reflections, stage, walls, lips, backdrop) when the level
 // manager's level changes; pulses the restart zones' glow; gives the player a
 // red flash when a restart zone sent it back; and shows the liquid's joins and
-// splits with small splashes of droplets.
+// splits with small splashes of droplets. It listens to the game's events
+// (RestartZoneHit, BlobJoined, MercurySplit) and only records them there; the
+// effects start in its late update.
 #include <memory>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
 #include "engine/core/Color.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
@@ -27,10 +30,6 @@ class GameObject;
 class Material;
 class ParticleSystem;
 }  // namespace Engine
-
-namespace Raymarching {
-class MercuryController;
-}
 
 namespace Game {
 
@@ -59,6 +58,7 @@ class WorldLook : public Engine::Behaviour {
     ENGINE_REFLECTED(WorldLook)
 public:
     void Awake() override;
+    void OnDestroy() override;
     void LateUpdate() override;
 
     // The world whose palette is applied (-1 before the first level).
@@ -71,12 +71,7 @@ public:
     static void ApplyPalette(const WorldInfo& world);
 
 private:
-    struct BodyState {
-        Engine::Ref<Raymarching::MercuryController> body;
-        bool connected = false;
-    };
     void OnLevelChanged(Level& level);
-    void WatchBodies(Level& level);
     void Splash(Engine::Vector3 at, Engine::Color color, int count, float speed);
     void UpdateFlash(float dt);
 
@@ -93,7 +88,8 @@ private:
     bool _restartSeen = false;
     float _flash = 0;
     int _splashes = 0;
-    std::vector<BodyState> _bodies;
+    std::vector<Engine::Vector3> _joins, _splits;  // recorded by the events, shown in the late update
+    Engine::EventToken _restartToken = 0, _joinToken = 0, _splitToken = 0;
     Engine::Ref<Engine::ParticleSystem> _droplets;
     Engine::Ref<Engine::GameObject> _flashQuad;
     std::shared_ptr<Engine::Material> _flashMaterial;

@@ -29,6 +29,7 @@ void PipelineAsset::Reflect(Reflection::TypeBuilder<PipelineAsset>& b) {
 void QualityAsset::Reflect(Reflection::TypeBuilder<QualityAsset>& b) {
     b.Field("_renderScale", &QualityAsset::_renderScale)
         .Field("_msaaSampleCount", &QualityAsset::_msaaSampleCount)
+        .Field("_fxaa", &QualityAsset::_fxaa)
         .Field("_mainLightShadowmapResolution", &QualityAsset::_mainLightShadowmapResolution)
         .Field("_supportsMainLightShadows", &QualityAsset::_supportsMainLightShadows)
         .Field("_pipeline", &QualityAsset::_pipeline);

@@ -454,7 +454,7 @@ class LevelBuilder:
                 rot=(4, 0, 0), components=[comp("Camera", {
                     "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 160, "clearFlags": "Skybox",
                     "backgroundColor": [0.05, 0.06, 0.10, 1]}, cid=cam_comp),
-                    comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER - 0.4,
+                    comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER + 0.1,
                                           "_minVisibleHeight": 13.0})])])
 
         hints = [{"_position": r((h[0], h[1], 0)), "_reachRadius": h[2] if len(h) > 2 else 0.0,
