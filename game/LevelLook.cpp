@@ -85,8 +85,9 @@ void WorldLook::ApplyPalette(const WorldInfo& w) {
     const Engine::Color white{1, 1, 1, 1};
     // The liquid reflects the sky: a bright horizon band between the world's sky above
     // and a dark ground below gives the chrome the contrast of polished metal.
-    RenderSettings::skyTopColor = w._skyTop;
-    RenderSettings::skyHorizonColor = Mix(w._skyBottom, white, 0.6f);
+    // Softened towards white, so the player's gold stays gold in every world.
+    RenderSettings::skyTopColor = Mix(w._skyTop, white, 0.35f);
+    RenderSettings::skyHorizonColor = Mix(w._skyBottom, white, 0.7f);
     RenderSettings::skyBottomColor = Scale(w._wallColor, 0.7f);
     RenderSettings::ambientMode = Engine::AmbientMode::Gradient;
     RenderSettings::ambientSkyColor = Mix(w._skyTop, white, 0.35f);

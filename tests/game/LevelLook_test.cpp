@@ -54,7 +54,8 @@ TEST(WorldLook, APaletteReachesTheSkyAndTheSharedStageMaterials) {
     auto near = [](Engine::Color a, Engine::Color b) {
         return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
     };
-    EXPECT_TRUE(near(Engine::RenderSettings::skyTopColor, w._skyTop));
+    EXPECT_TRUE(near(Engine::RenderSettings::skyBottomColor, Engine::Color(0.07f, 0.07f, 0.21f, 1)))
+        << "the ground of the reflections: the walls' colour, darker";
     std::string error;
     auto floor = Engine::RenderAssets::LoadMaterial("Materials/Game/Floor", error);
     ASSERT_TRUE(floor) << error;
