@@ -356,10 +356,11 @@ class LevelBuilder:
         ids = self.ids
         top = s["top"]
         bottom = s["goal"]["y"]
-        # The frame rises well above the start, so a tall phone's view of the first
-        # floor shows the walls and the panel and not their ends.
-        height = top - bottom + 18.0
-        mid_y = (top + bottom) / 2.0 + 7.5
+        height = top - bottom + 6.0
+        mid_y = (top + bottom) / 2.0 + 1.5
+        # The walls' caps and the panel rise well above the start (without colliders, so
+        # the play is the same), and a tall phone's view of the first floor shows no end.
+        cap = 12.0
 
         # ---- stage ----
         stage_id, stage_comp = ids(), ids()
@@ -370,10 +371,12 @@ class LevelBuilder:
             "_rotationSlerpRate": s.get("slerp", 0.3)}, cid=stage_comp)], children=floors)
 
         # ---- frame: side walls, back panel, glass ----
+        cap_y = mid_y + height / 2.0 + cap / 2.0
         frame_children = [
             self.part("Wall", "LeftWall", (-INNER - WALL / 2.0, mid_y, 0), (WALL, height, DEPTH + 0.6)),
             self.part("Wall", "RightWall", (INNER + WALL / 2.0, mid_y, 0), (WALL, height, DEPTH + 0.6)),
-            self.part("BackPanel", "Back", (0, mid_y, DEPTH / 2.0 + 0.35), (2 * INNER + 2 * WALL, height, 0.2)),
+            self.part("BackPanel", "Back", (0, mid_y + cap / 2.0, DEPTH / 2.0 + 0.35),
+                      (2 * INNER + 2 * WALL, height + cap, 0.2)),
             # The far backdrop: a wide plane well behind the stage, so it moves slower
             # than the stage as the camera follows (and fills landscape windows).
             obj("FarBackdrop", ids, pos=(0, mid_y, 40.0), scale=(160, height + 120, 1),
@@ -383,6 +386,9 @@ class LevelBuilder:
             self.part("GlassWall", "BackGlass", (0, mid_y, DEPTH / 2.0 + 0.1), (2 * INNER, height, 0.2)),
             self.part("GlassWall", "FrontGlass", (0, mid_y, -DEPTH / 2.0 - 0.1), (2 * INNER, height, 0.2)),
         ]
+        for k, x in enumerate((-INNER - WALL / 2.0, INNER + WALL / 2.0)):
+            frame_children.append(obj("WallCap%d" % k, ids, pos=(x, cap_y, 0), scale=(WALL, cap, DEPTH + 0.6),
+                                      components=mesh("Builtin/Cube", "Wall")))
         for k, w in enumerate(s.get("walls", [])):
             (wx, wy, ww, wh) = w
             frame_children.append(self.part("Wall", "Divider%d" % k, (wx, wy, 0), (ww, wh, DEPTH)))
