@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "engine/app/Application.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 namespace Engine {
 
@@ -220,15 +220,13 @@ void ScriptedInput::RegisterCommand(std::string name, Command command) {
 }
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the input script " + path;
-        lines_.clear();
+    lines_.clear();
+    std::string text, problem;
+    if (!ReadRegularFile(path, size_t(16) << 20, text, problem)) {
+        error = "cannot read the input script " + path + ": " + problem;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadText(ss.str(), path, error);
+    return LoadText(text, path, error);
 }
 
 bool ScriptedInput::Parse(const Line& line, std::string& error) const {
@@ -259,7 +257,8 @@ bool ScriptedInput::LoadText(std::string_view text, std::string sourceName, std:
         pos = end + 1;
         if (words.empty()) continue;
         auto fail = [&](const std::string& why) {
-            error = source_ + ":" + std::to_string(number) + ": " + why;
+            // A line of garbage can be huge: the message keeps its start.
+            error = source_ + ":" + std::to_string(number) + ": " + (why.size() > 200 ? why.substr(0, 200) + "..." : why);
             lines_.clear();
             return false;
         };
@@ -296,7 +295,10 @@ void ScriptedInput::Queue(const Line& line, int64_t frame) {
     std::vector<ScriptedEvent> events;
     std::string error;
     if (!it->second.expand(args, events, error)) {
-        Log::Error("[ScriptedInput] " + source_ + ":" + std::to_string(line.number) + ": " + error);
+        // Found only while the script runs (a slider the scene does not have): bad
+        // input all the same, so the run stops with status 2 naming the file and line.
+        Log::UserError(source_ + ":" + std::to_string(line.number) + ": " + error);
+        Application::Quit(2);
         return;
     }
     for (auto& e : events) pending_.push_back({frame + std::max(0, e.frameOffset), e.event});
