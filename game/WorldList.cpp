@@ -10,7 +10,9 @@ void WorldInfo::Reflect(Engine::Reflection::TypeBuilder<WorldInfo>& b) {
         .Field("_skyTop", &WorldInfo::_skyTop)
         .Field("_skyBottom", &WorldInfo::_skyBottom)
         .Field("_stageColor", &WorldInfo::_stageColor)
-        .Field("_accentColor", &WorldInfo::_accentColor);
+        .Field("_accentColor", &WorldInfo::_accentColor)
+        .Field("_wallColor", &WorldInfo::_wallColor)
+        .Field("_shapeColor", &WorldInfo::_shapeColor);
 }
 ENGINE_REGISTER_STRUCT(WorldInfo);
 

@@ -22,6 +22,9 @@ struct WorldInfo {
     // Stage pieces (planks, walls, stairs) and the accent of goal, buttons and badges.
     Engine::Color _stageColor{0.80f, 0.78f, 0.74f, 1};
     Engine::Color _accentColor{0.98f, 0.72f, 0.20f, 1};
+    // The side walls and dividers, and the soft shapes of the far backdrop.
+    Engine::Color _wallColor{0.30f, 0.33f, 0.42f, 1};
+    Engine::Color _shapeColor{1.0f, 1.0f, 1.0f, 1};
 };
 
 class WorldListAsset : public Engine::ScriptableAsset {

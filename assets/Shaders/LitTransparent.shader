@@ -2,6 +2,7 @@
   "name": "Standard/LitTransparent",
   "queue": "Transparent",
   "properties": {
+    "_DepthPull": {"type": "Float", "default": 0},
     "_BaseColor": {"type": "Color", "default": [1, 1, 1, 0.5]},
     "_BaseMap": {"type": "Texture", "default": "white"},
     "_Metallic": {"type": "Float", "default": 0},

@@ -2,6 +2,7 @@
   "name": "Standard/Unlit",
   "queue": "Geometry",
   "properties": {
+    "_DepthPull": {"type": "Float", "default": 0},
     "_BaseColor": {"type": "Color", "default": [1, 1, 1, 1]},
     "_BaseMap": {"type": "Texture", "default": "white"}
   },

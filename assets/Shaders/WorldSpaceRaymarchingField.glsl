@@ -42,6 +42,11 @@ uniform float _MaxStretch;        // largest elongation factor (1: no stretching
 uniform float _ShadowSizeRatio;   // shadow size / body size when no shadow size is written
 #ifdef MERCURY_SURFACES
 uniform float _MercuryIsMainRates[METABALL_CAPACITY];
+uniform float _MetaballMaterialIndices[METABALL_CAPACITY];
+// The material index of the player's own body: only a body of this index takes
+// the core surface (while it is main), so a free blob of the others never looks
+// like the player.
+uniform float _CoreMaterialIndex;
 #endif
 
 // Hidden bodies are reported at (10000, 10000, 10000).
@@ -53,7 +58,7 @@ struct Body {
     vec3 axis;  // unit stretch axis
     float a;    // scale across the axis (<= 1)
     float b;    // scale along the axis (>= 1)
-    float rate; // main rate: 1 core surface, 0 base surface
+    float rate; // 1 core surface, 0 base surface: the main rate of the player's body, 0 for the others
     float C;    // cover radius (-1 for a hidden body)
     float E;    // exclusion radius (-1 for a hidden body)
 };
@@ -80,7 +85,8 @@ Body Raymarch_Body(int i) {
     o.b = s;
     o.a = inversesqrt(s);  // keeps the volume: a * a * b = 1
 #ifdef MERCURY_SURFACES
-    o.rate = clamp(_MercuryIsMainRates[i], 0.0, 1.0);
+    o.rate = clamp(_MercuryIsMainRates[i], 0.0, 1.0) *
+             (abs(_MetaballMaterialIndices[i] - _CoreMaterialIndex) < 0.5 ? 1.0 : 0.0);
 #else
     o.rate = 1.0;
 #endif

@@ -138,6 +138,10 @@
         0,
         0
       ]
+    },
+    "_CoreMaterialIndex": {
+      "type": "Float",
+      "default": 0
     }
   },
   "passes": [

@@ -145,6 +145,11 @@ void Flush() {
         white = Texture2D::Builtin("white");
         t = white.get();
     }
+    // The screen holds display values: a texture that samples as linear colour (an
+    // sRGB image decoded by the GL) is encoded back, so an image's texels reach the
+    // screen as they were authored.
+    loc = glGetUniformLocation(p->program, "_EncodeSRGB");
+    if (loc >= 0) glUniform1i(loc, t->samplesLinearColor() ? 1 : 0);
     for (auto& slot : p->slots)
         if (slot.unit >= 0) {
             glActiveTexture(GLenum(GL_TEXTURE0 + slot.unit));

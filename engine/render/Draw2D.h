@@ -7,7 +7,9 @@
 //
 // Colours and texture texels are display (sRGB) values blended as they are, with
 // straight alpha (src·a + dst·(1 − a)). Textures made with CreateTexture are
-// stored linearly, so their texels reach the screen unchanged.
+// stored linearly, so their texels reach the screen unchanged; an sRGB texture
+// (an image asset) is decoded by the GL and encoded again, so its texels reach the
+// screen as authored too.
 #include <memory>
 #include <vector>
 

@@ -29,6 +29,7 @@ void PipelineAsset::Reflect(Reflection::TypeBuilder<PipelineAsset>& b) {
 void QualityAsset::Reflect(Reflection::TypeBuilder<QualityAsset>& b) {
     b.Field("_renderScale", &QualityAsset::_renderScale)
         .Field("_msaaSampleCount", &QualityAsset::_msaaSampleCount)
+        .Field("_fxaa", &QualityAsset::_fxaa)
         .Field("_mainLightShadowmapResolution", &QualityAsset::_mainLightShadowmapResolution)
         .Field("_supportsMainLightShadows", &QualityAsset::_supportsMainLightShadows)
         .Field("_pipeline", &QualityAsset::_pipeline);
@@ -118,11 +119,15 @@ struct DepthCopy {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glGenFramebuffers(1, &fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+            // Bound for both reading and drawing while it is set up: glReadBuffer acts on
+            // the read binding, which must be the copy's, not the source's (a source whose
+            // read buffer is NONE resolves no colour: multisampled frames came out black).
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                    GL_TEXTURE_2D, tex, 0);
             glDrawBuffer(GL_NONE);
             glReadBuffer(GL_NONE);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         glDepthMask(GL_TRUE);

@@ -205,7 +205,8 @@ public:
     std::vector<std::string> _rendererFeatures;
 };
 
-// A quality tier: render scale, MSAA samples (1, 2 or 4) and the main light's
+// A quality tier: render scale, MSAA samples (1, 2 or 4), fast approximate
+// anti-aliasing of the frame as it goes to the screen (_fxaa) and the main light's
 // shadow-map resolution, with the renderer configuration it uses. One is active
 // at a time (ForwardRenderer::SetActiveQuality).
 // File: {"type": "QualityAsset", "fields": {"_renderScale": 1, "_msaaSampleCount": 1,
@@ -222,6 +223,7 @@ public:
 
     float _renderScale = 1.0f;
     int _msaaSampleCount = 1;
+    bool _fxaa = false;
     int _mainLightShadowmapResolution = 2048;
     bool _supportsMainLightShadows = true;
     std::shared_ptr<PipelineAsset> _pipeline;

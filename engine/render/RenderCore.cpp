@@ -28,7 +28,7 @@ unsigned g_emptyVao = 0, g_emptyVaoGen = 0;
 unsigned g_bonesUbo = 0, g_bonesGen = 0;
 unsigned g_shadowFallback = 0, g_shadowFallbackGen = 0;
 unsigned g_depthFallback = 0, g_depthFallbackGen = 0;
-std::shared_ptr<Shader> g_builtins[5];
+std::shared_ptr<Shader> g_builtins[6];
 
 const char* kFullscreenVS = R"(
 out vec2 v_UV;
@@ -39,7 +39,7 @@ void main() {
 }
 )";
 
-const char* kBuiltinJson[5] = {
+const char* kBuiltinJson[6] = {
     // BlitToScreen: linear colour in, sRGB-encoded colour out (the screen holds display values).
     R"({"name": "Hidden/BlitToScreen", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off",
         "vertexSource": "@FS", "fragmentSource": "in vec2 v_UV; uniform sampler2D _MainTex; out vec4 o_Color;\nvec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }\nvoid main() { vec4 c = texture(_MainTex, v_UV); o_Color = vec4(enc(c.rgb), 1.0); }"}]})",
@@ -53,7 +53,14 @@ const char* kBuiltinJson[5] = {
         "fragmentSource": "void main() { }"}]})",
     R"({"name": "Hidden/Draw2D", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off", "blend": "Alpha",
         "vertexSource": "uniform vec2 _ScreenSize; out vec2 v_UV; out vec4 v_Color;\nvoid main() { v_UV = a_UV; v_Color = a_Color; gl_Position = vec4(a_Position.xy / _ScreenSize * 2.0 - 1.0, 0.0, 1.0); }",
-        "fragmentSource": "in vec2 v_UV; in vec4 v_Color; uniform sampler2D _MainTex; out vec4 o_Color;\nvoid main() { o_Color = texture(_MainTex, v_UV) * v_Color; }"}]})",
+        "fragmentSource": "in vec2 v_UV; in vec4 v_Color; uniform sampler2D _MainTex; uniform int _EncodeSRGB; out vec4 o_Color;\nvec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }\nvoid main() { vec4 t = texture(_MainTex, v_UV); if (_EncodeSRGB == 1) t.rgb = enc(t.rgb); o_Color = t * v_Color; }"}]})",
+    // BlitToScreenFxaa: the same, with fast approximate anti-aliasing on the encoded
+    // colours: along an edge that the luma of the four diagonal neighbours finds, two
+    // taps (or four, when the wider pair stays within the neighbourhood's range) blur
+    // across the stair steps. One full-screen pass of nine reads: on a CPU rasteriser
+    // much cheaper than multisampling, which multiplies every pass's per-sample work.
+    R"({"name": "Hidden/BlitToScreenFxaa", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off",
+        "vertexSource": "@FS", "fragmentSource": "in vec2 v_UV; uniform sampler2D _MainTex; out vec4 o_Color;\nvec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }\nvec3 at(vec2 uv) { return enc(texture(_MainTex, uv).rgb); }\nfloat luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\nvoid main() { vec2 px = 1.0 / vec2(textureSize(_MainTex, 0)); vec3 m = at(v_UV); float lm = luma(m); float nw = luma(at(v_UV + vec2(-1.0, 1.0) * px)); float ne = luma(at(v_UV + vec2(1.0, 1.0) * px)); float sw = luma(at(v_UV + vec2(-1.0, -1.0) * px)); float se = luma(at(v_UV + vec2(1.0, -1.0) * px)); float lo = min(lm, min(min(nw, ne), min(sw, se))); float hi = max(lm, max(max(nw, ne), max(sw, se))); if (hi - lo < max(0.0312, hi * 0.125)) { o_Color = vec4(m, 1.0); return; } vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se)); float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0); dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * px; vec3 a = 0.5 * (at(v_UV + dir * (1.0 / 3.0 - 0.5)) + at(v_UV + dir * (2.0 / 3.0 - 0.5))); vec3 b = a * 0.5 + 0.25 * (at(v_UV - dir * 0.5) + at(v_UV + dir * 0.5)); float lb = luma(b); o_Color = vec4(lb < lo || lb > hi ? a : b, 1.0); }"}]})",
 };
 
 GLenum GlCompare(CompareFunction f) {
@@ -359,8 +366,9 @@ void DrawFullscreenTriangle() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void BlitTexture(unsigned texture, bool toScreen) {
-    ShaderProgram* p = BuiltinProgram(toScreen ? Builtin::BlitToScreen : Builtin::Copy);
+void BlitTexture(unsigned texture, bool toScreen, bool fxaa) {
+    ShaderProgram* p =
+        BuiltinProgram(toScreen ? (fxaa ? Builtin::BlitToScreenFxaa : Builtin::BlitToScreen) : Builtin::Copy);
     if (!p) return;
     glUseProgram(p->program);
     RenderState s;

@@ -76,13 +76,14 @@ Target BindTarget(RenderTexture* rt);
 void Clear(bool depth, bool color, Color linearColor, float depthValue = 1.0f);
 
 // Built-in programs.
-enum class Builtin { BlitToScreen, Copy, Sky, ShadowDepth, Draw2D };
+enum class Builtin { BlitToScreen, Copy, Sky, ShadowDepth, Draw2D, BlitToScreenFxaa };
 ShaderProgram* BuiltinProgram(Builtin which);
 ShaderPass* BuiltinPass(Builtin which);
 // Draws a triangle covering the viewport with the bound program.
 void DrawFullscreenTriangle();
-// Copies a GL texture into the bound framebuffer (linear → sRGB when toScreen).
-void BlitTexture(unsigned texture, bool toScreen);
+// Copies a GL texture into the bound framebuffer (linear → sRGB when toScreen, then
+// with fast approximate anti-aliasing when fxaa).
+void BlitTexture(unsigned texture, bool toScreen, bool fxaa = false);
 void DrawSky();
 
 // The 1x1 depth texture used when there is no shadow map, and the default environment cube.

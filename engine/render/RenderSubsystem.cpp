@@ -266,7 +266,7 @@ void RenderSubsystem::Render() {
         const unsigned tex = cameraTarget_->NativeTexture();  // resolves MSAA
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
         glViewport(0, 0, screenW_, screenH_);
-        RenderCore::BlitTexture(tex, true);
+        RenderCore::BlitTexture(tex, true, quality->_fxaa);
     } else {
         RenderCore::Clear(true, true, Color(0, 0, 0, 1));
     }

@@ -32,6 +32,10 @@ public:
     TextureWrapMode wrapMode() const { return wrap_; }
     void SetWrapMode(TextureWrapMode w);
     bool isCube() const { return cube_; }
+    // True when sampling it gives linear colour (an sRGB texture that the GL decodes,
+    // or a float target drawn in linear light); a pass that writes display values,
+    // like the UI onto the screen, must encode them to sRGB again.
+    virtual bool samplesLinearColor() const { return false; }
 
     // Internal: the GL texture name, made or refreshed on demand (0 when it cannot be).
     virtual unsigned NativeTexture() = 0;
@@ -68,6 +72,7 @@ public:
     static std::shared_ptr<Texture2D> Builtin(const std::string& which);
 
     bool linear() const { return linear_; }
+    bool samplesLinearColor() const override { return !linear_; }
     // Replaces every pixel (width × height, bottom row first); Apply uploads.
     void SetPixels32(const std::vector<Color32>& pixels);
     void SetPixels(const std::vector<Color>& pixels);
@@ -139,6 +144,7 @@ public:
     RenderTextureFormat format() const { return format_; }
     int depth() const { return depth_; }
     bool sRGB() const { return sRGB_; }
+    bool samplesLinearColor() const override { return sRGB_ || format_ == RenderTextureFormat::ARGBHalf; }
     int antiAliasing() const { return samples_; }
     // 1, 2 or 4 (other values become 1). Only before Create.
     void SetAntiAliasing(int samples);

@@ -30,23 +30,45 @@ FLOOR_T = 0.5        # floor thickness
 LIP_H = 1.1          # height of a floor's closed-end lip
 CARRIER_LAYER = 8
 STAIRS = 3           # steps in a flight
+GOAL_CENTRE_HEIGHT = 0.9  # the goal anchor above the basin: the player's centre at rest, with a margin
 
+# The stage pieces use the game's stage shader (rounded edges that catch the light,
+# crate boards, stone); the zones its translucent field variant. The colours of the
+# stage, walls, lips and backdrops are the defaults of the first world: each world's
+# palette (Settings/Worlds.json) replaces them when one of its levels is loaded.
+STAGE = "Shaders/Stage"
+FIELD = "Shaders/StageTransparent"
 MATERIALS = {
-    "Floor": ("Shaders/Lit", {"_BaseColor": [0.62, 0.66, 0.74, 1], "_Metallic": 0.1, "_Smoothness": 0.55}),
-    "Wall": ("Shaders/Lit", {"_BaseColor": [0.20, 0.23, 0.32, 1], "_Metallic": 0.0, "_Smoothness": 0.3}),
-    "Back": ("Shaders/Lit", {"_BaseColor": [0.09, 0.11, 0.17, 1], "_Metallic": 0.0, "_Smoothness": 0.1}),
-    "Lip": ("Shaders/Lit", {"_BaseColor": [0.85, 0.62, 0.22, 1], "_Metallic": 0.2, "_Smoothness": 0.5}),
-    "Crate": ("Shaders/Lit", {"_BaseColor": [0.72, 0.45, 0.22, 1], "_Metallic": 0.0, "_Smoothness": 0.25}),
-    "Boulder": ("Shaders/Lit", {"_BaseColor": [0.42, 0.40, 0.38, 1], "_Metallic": 0.0, "_Smoothness": 0.2}),
-    "Pillar": ("Shaders/Lit", {"_BaseColor": [0.50, 0.55, 0.66, 1], "_Metallic": 0.3, "_Smoothness": 0.6}),
-    "Stair": ("Shaders/Lit", {"_BaseColor": [0.55, 0.72, 0.80, 1], "_Metallic": 0.1, "_Smoothness": 0.5}),
-    "Goal": ("Shaders/LitTransparent", {"_BaseColor": [0.25, 0.95, 0.45, 0.35], "_Metallic": 0.0, "_Smoothness": 0.4,
-                                        "_EmissionColor": [0.05, 0.35, 0.1, 1]}),
-    "GoalBase": ("Shaders/Lit", {"_BaseColor": [0.22, 0.70, 0.38, 1], "_Metallic": 0.1, "_Smoothness": 0.5}),
-    "Restart": ("Shaders/LitTransparent", {"_BaseColor": [1.0, 0.18, 0.16, 0.55], "_Metallic": 0.0, "_Smoothness": 0.4,
-                                           "_EmissionColor": [0.45, 0.02, 0.02, 1]}),
-    "Division": ("Shaders/LitTransparent", {"_BaseColor": [0.62, 0.35, 1.0, 0.30], "_Metallic": 0.0,
-                                            "_Smoothness": 0.4, "_EmissionColor": [0.18, 0.06, 0.35, 1]}),
+    "Floor": (STAGE, {"_BaseColor": [0.56, 0.36, 0.26, 1], "_EdgeColor": [0.9, 0.8, 0.72, 1], "_Metallic": 0.05,
+                      "_Smoothness": 0.6, "_Bevel": 0.12}),
+    "Wall": (STAGE, {"_BaseColor": [0.36, 0.22, 0.18, 1], "_EdgeColor": [0.7, 0.6, 0.55, 1], "_Metallic": 0.0,
+                     "_Smoothness": 0.35, "_Bevel": 0.18}),
+    "Back": ("Shaders/Backdrop", {"_TopColor": [0.9, 0.6, 0.4, 1], "_BottomColor": [0.95, 0.85, 0.7, 1],
+                                  "_ShapeColor": [1, 0.95, 0.88, 0.18], "_ShapeScale": 3.0, "_ShapeDrift": 0.0}),
+    "FarBack": ("Shaders/Backdrop", {"_TopColor": [0.98, 0.66, 0.42, 1], "_BottomColor": [1.0, 0.9, 0.76, 1],
+                                     "_ShapeColor": [1, 0.95, 0.85, 0.45], "_ShapeScale": 9.0, "_ShapeDrift": 0.01}),
+    "Lip": (STAGE, {"_BaseColor": [1.0, 0.74, 0.22, 1], "_EdgeColor": [1, 0.95, 0.8, 1], "_Metallic": 0.3,
+                    "_Smoothness": 0.65, "_Bevel": 0.1}),
+    "Crate": (STAGE, {"_BaseColor": [0.78, 0.52, 0.28, 1], "_EdgeColor": [1, 0.9, 0.7, 1], "_Metallic": 0.0,
+                      "_Smoothness": 0.3, "_Bevel": 0.08, "_Pattern": 1}),
+    "Boulder": (STAGE, {"_BaseColor": [0.55, 0.52, 0.5, 1], "_Metallic": 0.0, "_Smoothness": 0.25, "_Bevel": 0.0,
+                        "_Pattern": 2}),
+    "Pillar": (STAGE, {"_BaseColor": [0.7, 0.55, 0.45, 1], "_Metallic": 0.3, "_Smoothness": 0.6, "_Bevel": 0.0}),
+    "Stair": (STAGE, {"_BaseColor": [0.7, 0.54, 0.45, 1], "_EdgeColor": [1, 0.9, 0.8, 1], "_Metallic": 0.05,
+                      "_Smoothness": 0.55, "_Bevel": 0.1}),
+    "Goal": (FIELD, {"_BaseColor": [0.3, 1.0, 0.5, 0.22], "_EdgeColor": [0.8, 1.0, 0.85, 1], "_Smoothness": 0.4,
+                     "_EmissionColor": [0.1, 0.6, 0.22, 1], "_PatternScale": 0.6}),
+    "GoalBase": (STAGE, {"_BaseColor": [0.25, 0.78, 0.42, 1], "_EdgeColor": [0.8, 1, 0.85, 1], "_Metallic": 0.2,
+                         "_Smoothness": 0.7, "_Bevel": 0.12, "_EmissionColor": [0.05, 0.25, 0.08, 1]}),
+    "Flag": (STAGE, {"_BaseColor": [1.0, 0.74, 0.22, 1], "_EdgeColor": [1, 1, 1, 1], "_Smoothness": 0.4,
+                     "_Bevel": 0.02, "_EmissionColor": [0.15, 0.1, 0.02, 1]}),
+    "FlagPole": (STAGE, {"_BaseColor": [0.92, 0.92, 0.95, 1], "_Metallic": 0.8, "_Smoothness": 0.8, "_Bevel": 0.0}),
+    "Restart": (FIELD, {"_BaseColor": [1.0, 0.08, 0.06, 0.6], "_EdgeColor": [1.0, 0.3, 0.2, 1], "_Smoothness": 0.4,
+                        "_EmissionColor": [1.0, 0.05, 0.03, 1], "_PatternScale": 1.5}),
+    "Division": (FIELD, {"_BaseColor": [0.62, 0.38, 1.0, 0.18], "_EdgeColor": [0.85, 0.75, 1.0, 1],
+                         "_Smoothness": 0.4, "_EmissionColor": [0.25, 0.1, 0.5, 1], "_PatternScale": 0.8}),
+    "Droplet": ("Shaders/Droplet", {"_BaseColor": [1, 1, 1, 1]}),
+    "Mote": ("Shaders/Droplet", {"_BaseColor": [0.85, 0.72, 1.0, 0.8]}),
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -153,7 +175,20 @@ def zone_prefab(kind, material):
         comp("BoxCollider", {"isTrigger": True, "size": [1, 1, 1]}, cid=11),
         comp("CollisionEventHandlersBroadcast", cid=12),
     ] + mesh("Builtin/Cube", material, shadows=False))
-    return obj(kind + "Zone", oid=1, components=[comp(cls, fields, cid=2)], children=[bounds])
+    children = [bounds]
+    if kind in ("Division", "Restart"):
+        # Motes drifting up through the field (embers over a restart strip); the
+        # zone's scale stretches the emitter's unit box over the field.
+        division = kind == "Division"
+        children.append(obj("Motes", oid=20, components=[
+            comp("ParticleSystem", {"looping": True, "playOnAwake": True, "duration": 4, "startLifetime": 2.6 if division else 1.2,
+                                    "startSpeed": 0.0, "startSize": 0.14 if division else 0.1, "gravityModifier": -0.035 if division else -0.08,
+                                    "startColor": [0.9, 0.8, 1.0, 0.9] if division else [1.0, 0.55, 0.3, 0.9],
+                                    "maxParticles": 60, "simulationSpace": "World", "randomSeed": 7 if division else 11,
+                                    "rateOverTime": 7 if division else 4, "shape": "Box", "shapeBoxSize": [1, 1, 0.3]}),
+            comp("ParticleSystemRenderer", {"materials": ["Materials/Game/" + ("Mote" if division else "Droplet")]}),
+        ]))
+    return obj(kind + "Zone", oid=1, components=[comp(cls, fields, cid=2)], children=children)
 
 
 def box_prefab(name, material, collider=True, shadows=True):
@@ -323,6 +358,9 @@ class LevelBuilder:
         bottom = s["goal"]["y"]
         height = top - bottom + 6.0
         mid_y = (top + bottom) / 2.0 + 1.5
+        # The walls' caps and the panel rise well above the start (without colliders, so
+        # the play is the same), and a tall phone's view of the first floor shows no end.
+        cap = 12.0
 
         # ---- stage ----
         stage_id, stage_comp = ids(), ids()
@@ -333,13 +371,24 @@ class LevelBuilder:
             "_rotationSlerpRate": s.get("slerp", 0.3)}, cid=stage_comp)], children=floors)
 
         # ---- frame: side walls, back panel, glass ----
+        cap_y = mid_y + height / 2.0 + cap / 2.0
         frame_children = [
             self.part("Wall", "LeftWall", (-INNER - WALL / 2.0, mid_y, 0), (WALL, height, DEPTH + 0.6)),
             self.part("Wall", "RightWall", (INNER + WALL / 2.0, mid_y, 0), (WALL, height, DEPTH + 0.6)),
-            self.part("BackPanel", "Back", (0, mid_y, DEPTH / 2.0 + 0.35), (2 * INNER + 2 * WALL, height, 0.2)),
+            self.part("BackPanel", "Back", (0, mid_y + cap / 2.0, DEPTH / 2.0 + 0.35),
+                      (2 * INNER + 2 * WALL, height + cap, 0.2)),
+            # The far backdrop: a wide plane well behind the stage, so it moves slower
+            # than the stage as the camera follows (and fills landscape windows).
+            obj("FarBackdrop", ids, pos=(0, mid_y, 40.0), scale=(160, height + 120, 1),
+                components=[comp("MeshFilter", {"mesh": "Builtin/Quad"}),
+                            comp("MeshRenderer", {"materials": ["Materials/Game/FarBack"], "castShadows": False,
+                                                  "receiveShadows": False})]),
             self.part("GlassWall", "BackGlass", (0, mid_y, DEPTH / 2.0 + 0.1), (2 * INNER, height, 0.2)),
             self.part("GlassWall", "FrontGlass", (0, mid_y, -DEPTH / 2.0 - 0.1), (2 * INNER, height, 0.2)),
         ]
+        for k, x in enumerate((-INNER - WALL / 2.0, INNER + WALL / 2.0)):
+            frame_children.append(obj("WallCap%d" % k, ids, pos=(x, cap_y, 0), scale=(WALL, cap, DEPTH + 0.6),
+                                      components=mesh("Builtin/Cube", "Wall")))
         for k, w in enumerate(s.get("walls", [])):
             (wx, wy, ww, wh) = w
             frame_children.append(self.part("Wall", "Divider%d" % k, (wx, wy, 0), (ww, wh, DEPTH)))
@@ -359,10 +408,19 @@ class LevelBuilder:
         gx0, gx1 = g.get("span", (-INNER, INNER))
         gcx, gw = (gx0 + gx1) / 2.0, gx1 - gx0
         goal_anchor_id = ids()
+        # The anchor sits at the height the player's centre reaches in the basin: its
+        # blob (0.55 in radius) resting on the basin, or on a layer of the blobs it
+        # gathered, so the progress bar fills once the liquid is home.
+        flag_x = gx1 - 0.45 if gx1 - gcx > 1.5 else gx0 + 0.45
+        flag_side = -1.0 if flag_x > gcx else 1.0
         goal = obj("Goal", ids, children=[
             self.part("GoalBase", "Basin", (gcx, g["y"] - FLOOR_T / 2.0, 0), (gw, FLOOR_T, DEPTH)),
             self.zone("Goal", "GoalZone", gcx, g["y"] + 0.6, gw - 0.2, 1.2),
-            obj("GoalAnchor", oid=goal_anchor_id, pos=(gcx, g["y"], 0)),
+            obj("GoalAnchor", oid=goal_anchor_id, pos=(gcx, g["y"] + GOAL_CENTRE_HEIGHT, 0)),
+            obj("FlagPole", ids, pos=(flag_x, g["y"] + 1.4, 0.7), scale=(0.08, 1.4, 0.08),
+                components=mesh("Builtin/Cylinder", "FlagPole")),
+            obj("Flag", ids, pos=(flag_x + flag_side * 0.42, g["y"] + 2.45, 0.7), rot=(0, 0, flag_side * -4.0),
+                scale=(0.8, 0.5, 0.05), components=mesh("Builtin/Cube", "Flag")),
         ])
 
         # ---- carriers ----
@@ -398,10 +456,12 @@ class LevelBuilder:
             "_camera": ref(cam_comp), "_lockX": True, "_resurfacingDisabled": s.get("noResurfacing", False),
             "_beginUpdateDelayCount": 10, "_targetPositionChaserDeltaMultiplier": 0.1,
             "_cameraPositionChaserDeltaMultiplier": 0.12})], children=[
-            obj("Main Camera", oid=cam_obj, tag="MainCamera", pos=s.get("cameraOffset", (0, -2.5, -22)),
+            obj("Main Camera", oid=cam_obj, tag="MainCamera", pos=s.get("cameraOffset", (0, -2.2, -20)),
                 rot=(4, 0, 0), components=[comp("Camera", {
-                    "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 120, "clearFlags": "SolidColor",
-                    "backgroundColor": [0.05, 0.06, 0.10, 1]}, cid=cam_comp)])])
+                    "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 160, "clearFlags": "Skybox",
+                    "backgroundColor": [0.05, 0.06, 0.10, 1]}, cid=cam_comp),
+                    comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER + 0.1,
+                                          "_minVisibleHeight": 13.0})])])
 
         hints = [{"_position": r((h[0], h[1], 0)), "_reachRadius": h[2] if len(h) > 2 else 0.0,
                   "_holdSeconds": h[3] if len(h) > 3 else 0.0} for h in s.get("hints", [])]

@@ -107,7 +107,7 @@ def write_scene(write_json):
             "_pullLineFrom": {"ref": 82}, "_pullLineTo": {"ref": 83}}},
     ], canvas_children, oid=20)
 
-    scene = {"objects": [
+    scene = {"description": "The game: tilt the stage and bring the mercury to the goal.", "objects": [
         {"name": "Directional Light", "transform": {"rotation": [42, -28, 0]}, "components": [
             {"type": "Light", "fields": {"intensity": 1.1, "color": [1, 0.97, 0.92, 1], "shadows": "Soft",
                                          "shadowStrength": 0.7}}]},
@@ -140,5 +140,6 @@ def write_scene(write_json):
                 "_soundManager": {"ref": 1311}, "_soundWrapper": {"ref": 1312}, "_muteButton": {"ref": 1303},
                 "_muteLabel": {"ref": 1304}, "_muteImage": {"ref": 1302}}},
         ], oid=1310),
+        node("Look", [{"type": "WorldLook", "fields": {"_levelManager": {"ref": 12}, "_worldList": "Settings/Worlds"}}]),
     ]}
     write_json("Scenes/Game.json", scene)

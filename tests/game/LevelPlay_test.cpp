@@ -194,5 +194,29 @@ TEST_F(LevelPlay, TheCameraFollowsTheJoinedLiquidAfterItsDelay) {
     EXPECT_LT(camera->CameraStagePosition().y, before.y - 2.0f);
 }
 
+// Every shipped level: the player's liquid dropped into the goal and left to settle
+// fills the progress bar, because the goal anchor sits no higher than the centre of
+// a blob resting in the basin.
+struct GoalProgress : LevelPlay, ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GoalProgress, TheBarIsFullOnceTheLiquidRestsInTheBasin) {
+    Load(GetParam());
+    const Vector3 anchor = level->GoalAnchor()->position();
+    level->StartLevel();
+    Teleport(anchor + Vector3(0, 1.0f, 0));
+    for (int i = 0; i < 150; ++i) {
+        Fixed();
+        Frame();
+    }
+    EXPECT_TRUE(level->IsCleared());
+    EXPECT_LT(Core()->WorldPosition().y, anchor.y + 0.01f) << "the centre at rest, against the anchor at " << anchor.y;
+    EXPECT_FLOAT_EQ(ui->ProgressValue(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, GoalProgress,
+                         ::testing::Values("Level01", "Level02", "Level03", "Level04", "Level05", "Level06",
+                                           "Level07", "Level08", "Level09", "Level10", "Level11", "Level12"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 }  // namespace
 }  // namespace GameTest

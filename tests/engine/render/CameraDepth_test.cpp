@@ -104,6 +104,21 @@ TEST_F(CameraDepthTest, PassesAfterTheOpaquesThatAskSeeTheOpaqueDepth) {
     }
 }
 
+// The copy's first set-up happens with a multisampled camera target bound for reading:
+// it must leave that target's read buffer alone, or the target resolves no colour and
+// every frame comes out black.
+TEST_F(CameraDepthTest, AMultisampledFrameThatCopiesDepthFirstStillShowsItsColour) {
+    ForwardRenderer::ActiveQuality()->SetMsaaSampleCount(4);
+    BuildScene();
+    render_->renderer().AddFeature(std::make_unique<ProbeFeature>(RenderPassEvent::AfterRenderingOpaques, true));
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "the frame that makes the copy" : "the next frame");
+        Frame();
+        EXPECT_EQ(render_->renderer().lastDepthCopies(), 1);
+        EXPECT_NEAR(DepthAt({-0.75f, 0, 0}), 9.0f / 20.0f, 0.01f) << "the near quad, through the resolved colour";
+    }
+}
+
 TEST_F(CameraDepthTest, TheCopyBelongsToItsCamera) {
     BuildScene();
     render_->renderer().AddFeature(std::make_unique<ProbeFeature>(RenderPassEvent::AfterRenderingOpaques, true));

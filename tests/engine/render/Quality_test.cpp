@@ -1,5 +1,5 @@
 // Quality assets: the render scale sizes the camera target and MSAA multisamples
-// it; both show in the frame's edges. Without a quality of its own a run uses the
+// it, FXAA smooths it on its way to the screen; all show in the frame's edges. Without a quality of its own a run uses the
 // asset root's "Settings/Pipeline" when it has one.
 #include <fstream>
 
@@ -30,6 +30,7 @@ TEST_F(QualityTest, RenderScaleAndMsaaShapeTheCameraTarget) {
         int msaa;
         int width, height, samples;
         bool softEdges;
+        bool fxaa = false;
     };
     const Case cases[] = {
         {1.0f, 1, kWidth, kHeight, 1, false},
@@ -37,11 +38,13 @@ TEST_F(QualityTest, RenderScaleAndMsaaShapeTheCameraTarget) {
         {1.0f, 2, kWidth, kHeight, 2, true},
         {0.5f, 1, kWidth / 2, kHeight / 2, 1, true},  // upscaled with filtering
         {1.0f, 3, kWidth, kHeight, 1, false},         // unsupported counts fall back to 1
+        {1.0f, 1, kWidth, kHeight, 1, true, true},    // anti-aliased on the way to the screen
     };
     BuildScene();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " msaa " << c.msaa);
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " msaa " << c.msaa << " fxaa " << c.fxaa);
         auto q = std::make_shared<QualityAsset>();
+        q->_fxaa = c.fxaa;
         q->SetRenderScale(c.scale);
         q->SetMsaaSampleCount(c.msaa);
         ForwardRenderer::SetActiveQuality(q);

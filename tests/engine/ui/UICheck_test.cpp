@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/app/Application.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -262,6 +263,47 @@ TEST_F(DrawTest, SpritesAndRawImagesDrawTheirTexels) {
         Color32 got = Pixel(p.x, p.y);
         EXPECT_TRUE(std::abs(got.r - p.c.r) < 4 && std::abs(got.g - p.c.g) < 4 && std::abs(got.b - p.c.b) < 4)
             << p.x << "," << p.y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b);
+    }
+}
+
+// Image assets are sRGB textures: the GL decodes them to linear on sampling, and the
+// UI, which writes display values, must encode them again. The shipped completed badge
+// is the texel that came out as (7, 122, 27) when it did not.
+TEST_F(DrawTest, SrgbImagesReachTheScreenAsAuthored) {
+    std::string error;
+    auto badge = Assets::TryLoad<Texture2D>("UI/LevelCompleted", error);
+    ASSERT_TRUE(badge) << error;
+    ASSERT_TRUE(badge->samplesLinearColor());
+    auto tex = std::make_shared<Texture2D>(2, 1, false, false);  // sRGB, as image assets are
+    tex->SetFilterMode(FilterMode::Point);
+    tex->SetPixels32({Color32(46, 184, 92, 255), Color32(128, 64, 200, 255)});
+    auto* canvasGo = GameObject::Create("Canvas");
+    canvasGo->AddComponent<Canvas>()->SetReferenceResolution({200, 200});
+    auto add = [&](const char* name, Vector2 at, Vector2 size) {
+        auto* go = GameObject::Create(name);
+        go->transform()->SetParent(canvasGo->transform(), false);
+        auto* img = go->AddComponent<Image>();
+        img->rectTransform()->SetSizeDelta(size);
+        img->rectTransform()->SetAnchoredPosition(at);
+        return img;
+    };
+    add("Pair", {-50, 50}, {80, 40})->SetSprite(Sprite::Create(tex));  // pixels 10..90 × 130..170
+    add("Badge", {0, -50}, {96, 96})->SetSprite(Sprite::Create(badge));  // pixels 52..148 × 2..98
+    Frame();
+    // The badge's green fills its disc between the check mark and the white ring; the
+    // texel a quarter of the way across and 70 % of the way up is such a point.
+    const Color32 authored = badge->GetPixel(badge->width() / 4, badge->height() * 7 / 10);
+    ASSERT_EQ(authored.a, 255);
+    struct Probe {
+        int x, y;
+        Color32 c;
+    };
+    const Probe probes[] = {{30, 150, {46, 184, 92, 255}}, {70, 150, {128, 64, 200, 255}}, {76, 69, authored}};
+    for (auto& p : probes) {
+        Color32 got = Pixel(p.x, p.y);
+        EXPECT_TRUE(std::abs(got.r - p.c.r) <= 2 && std::abs(got.g - p.c.g) <= 2 && std::abs(got.b - p.c.b) <= 2)
+            << p.x << "," << p.y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b) << " expected "
+            << int(p.c.r) << " " << int(p.c.g) << " " << int(p.c.b);
     }
 }
 
