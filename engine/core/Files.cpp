@@ -47,7 +47,7 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& text
     return true;
 }
 
-bool PrepareOutputFolder(const std::string& dir, const std::string& option, std::string& error) {
+bool PrepareOutputFolder(const std::string& dir, const std::string& option, std::string& error, bool create) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path(dir);
@@ -60,6 +60,11 @@ bool PrepareOutputFolder(const std::string& dir, const std::string& option, std:
         const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
         if (!fs::is_directory(parent, ec)) {
             error = option + ": " + dir + " cannot be made: " + parent.string() + " is not an existing folder";
+            return false;
+        }
+        if (!create) {
+            if (::access(parent.c_str(), W_OK | X_OK) == 0) return true;
+            error = option + ": " + dir + " cannot be made: " + parent.string() + " is not writable";
             return false;
         }
         if (!fs::create_directory(path, ec) && ec) {

@@ -15,6 +15,7 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& text
 // A folder to write into, named by `option` (as "--record"): used when it is a writable
 // folder, made when only its last part is missing, refused otherwise, so a mistyped path
 // never creates folders elsewhere (say at the filesystem root). False with `error` set.
-bool PrepareOutputFolder(const std::string& dir, const std::string& option, std::string& error);
+// With `create` false nothing is made: it only checks that the folder could be.
+bool PrepareOutputFolder(const std::string& dir, const std::string& option, std::string& error, bool create = true);
 
 }  // namespace Engine

@@ -107,8 +107,9 @@ bool RenderSubsystem::Initialize(Application& app, std::string& error) {
         return false;
     }
     if (auto dir = CommandLine::Get("--record")) {
-        // A folder that cannot be written is bad input even when nothing would be saved.
-        if (!PrepareOutputFolder(*dir, "--record", error)) return false;
+        // A folder that cannot be written is bad input even when nothing would be saved
+        // (then it is only checked, not made).
+        if (!PrepareOutputFolder(*dir, "--record", error, drawing)) return false;
         if (!drawing) {
             Log::Warning("[Render] --record saves no frames with --render off");
         } else {
