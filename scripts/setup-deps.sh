@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libstb-dev libtinygltf-dev
   libopenal-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-apps
 )
 
 missing=()

@@ -214,7 +214,11 @@ void Application::RunFrame() {
     Scene& scene = *scene_;
     for (auto& s : subsystems_) s->BeginFrame();
     scene.RunPendingStarts();
-    const int steps = TimeDriver::FixedStepsDue(settings_.maxFixedStepsPerFrame);
+    int steps = TimeDriver::FixedStepsDue(settings_.maxFixedStepsPerFrame);
+    // The first frame always runs a fixed step, even when its frame time is shorter
+    // than a step: whatever a scene builds in its first step (the game loads its level
+    // there) is then on screen in the very first frame instead of an empty one.
+    if (framesRun_ == 0 && steps == 0 && settings_.maxFixedStepsPerFrame > 0) steps = 1;
     for (int i = 0; i < steps; ++i) {
         TimeDriver::BeginFixedStep();
         scene.RunPendingStarts();
