@@ -312,17 +312,17 @@ void GameScreens::BuildPause(Engine::RectTransform* root) {
 
 void GameScreens::BuildIntro(Engine::RectTransform* root) {
     // Just under the top band, over the upper part of the stage for a moment.
-    auto* card = Node(root, "Intro", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -300}, {900, 270});
+    auto* card = Node(root, "Intro", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -300}, {900, 300});
     _introRect = card;
     _introGroup = card->gameObject()->AddComponent<Engine::CanvasGroup>();
     _introGroup->SetAlpha(0);
     _introGroup->SetBlocksRaycasts(false);
     _introGroup->SetInteractable(false);
     Panel(card, {0.05f, 0.06f, 0.11f, 0.78f}, 60, false);
-    _introNumber = Label(Node(card, "Number", {0, 0.72f}, {1, 1}, {0.5f, 0.5f}, {0, -10}, {0, 0}), "Text", "", 40,
+    _introNumber = Label(Node(card, "Number", {0, 0.76f}, {1, 1}, {0.5f, 0.5f}, {0, -8}, {0, 0}), "Text", "", 40,
                          {1.0f, 0.78f, 0.25f, 1});
-    _introName = Label(Node(card, "Name", {0, 0.40f}, {1, 0.74f}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Text", "", 72, kPaper);
-    _introHint = Label(Node(card, "Hint", {0, 0.04f}, {1, 0.40f}, {0.5f, 0.5f}, {0, 0}, {-60, 0}), "Text", "", 38,
+    _introName = Label(Node(card, "Name", {0, 0.40f}, {1, 0.76f}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Text", "", 72, kPaper);
+    _introHint = Label(Node(card, "Hint", {0, 0.03f}, {1, 0.40f}, {0.5f, 0.5f}, {0, 0}, {-60, 0}), "Text", "", 38,
                        kMuted);
     card->gameObject()->SetActive(false);
 }
