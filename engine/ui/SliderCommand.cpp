@@ -81,24 +81,27 @@ const bool kRegistered = [] {
     ScriptedInput::RegisterCommand("slider", c);
 
     // "tap NAME": a finger pressed on the centre of the named active button and lifted
-    // on the next frame, wherever the layout put the button on this screen.
+    // on the next frame, wherever the layout put the button on this screen. The name
+    // is the rest of the line, spaces included ("tap Level 4").
     ScriptedInput::Command tap;
     tap.check = [](const ScriptedInput::Args& a, std::string& error) {
-        if (a.size() != 1) {
+        if (a.empty()) {
             error = "expected tap NAME";
             return false;
         }
         return true;
     };
     tap.expand = [](const ScriptedInput::Args& a, std::vector<ScriptedEvent>& out, std::string& error) {
+        std::string name = a[0];
+        for (size_t i = 1; i < a.size(); ++i) name += " " + a[i];
         Scene* scene = Scene::Active();
         Button* button = nullptr;
         if (scene)
             for (Button* b : scene->FindObjectsOfType<Button>())
-                if (b->gameObject()->name() == a[0] && b->isActiveAndEnabled()) button = b;
+                if (b->gameObject()->name() == name && b->isActiveAndEnabled()) button = b;
         RectTransform* rect = button ? button->gameObject()->GetComponent<RectTransform>() : nullptr;
         if (!rect) {
-            error = "no active button named \"" + a[0] + "\"";
+            error = "no active button named \"" + name + "\"";
             return false;
         }
         Canvas::ForceUpdateCanvases();
