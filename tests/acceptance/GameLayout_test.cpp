@@ -5,6 +5,8 @@
 // the controls of a band do not overlap; every text fits its box; the buttons of
 // the title, the level select and the pause menu are on screen and apart; text
 // scales with the screen.
+#include <unistd.h>
+
 #include <future>
 #include <map>
 
@@ -64,7 +66,8 @@ std::string SizeName(Size s) { return std::to_string(s.w) + "x" + std::to_string
 // One run of the game at a window size: the script opens a screen, the dump tells
 // where everything is at the end.
 Layout Measure(Size size, const std::string& screen, const std::string& script) {
-    const std::string name = "layout-" + screen + "-" + SizeName(size);
+    // Per process: the layout tests may run side by side, each measuring on its own.
+    const std::string name = "layout-" + std::to_string(getpid()) + "-" + screen + "-" + SizeName(size);
     const GameRun::fs::path dir = GameRun::FreshDir(name);
     std::string args = "--render off --frames 80 --width " + std::to_string(size.w) + " --height " +
                        std::to_string(size.h) + " --ui-layout " + (dir / "ui.json").string();
