@@ -21,9 +21,9 @@
 namespace Game {
 
 namespace {
-Engine::CommandLineOption optAutoplay("--autoplay", "", "let the built-in player play, through the tilt slider");
+Engine::CommandLineOption optAutoplay("--autoplay", "", "let the built-in player play, through the tilt slider", "Autoplay");
 Engine::CommandLineOption optHoldSlider("--hold-slider", "V",
-                                        "hold the tilt slider at V (0..1) for the whole run (level checks)");
+                                        "hold the tilt slider at V (0..1) for the whole run (level checks)", "Autoplay");
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(Autoplay);
@@ -52,7 +52,7 @@ void Autoplay::Awake() {
     if (auto v = Engine::CommandLine::Get("--hold-slider")) {
         float value = 0;
         if (!Engine::ParseFloat(*v, value) || !(value >= 0.0f && value <= 1.0f)) {
-            std::fprintf(stderr, "mercury: --hold-slider expects a slider value from 0 to 1\n");
+            Engine::Log::UserError("--hold-slider expects a slider value from 0 to 1, not '" + *v + "'");
             Engine::Application::Quit(2);
             return;
         }

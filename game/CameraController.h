@@ -5,6 +5,7 @@
 // updates. The camera keeps the offset it had in the template, follows through
 // two chained smoothing stages, waits a few fixed steps before following, can be
 // kept from rising again and can be pinned sideways.
+#include "core/ICameraController.h"
 #include "core/TargetValueChaser.h"
 #include "engine/assets/Reflection.h"
 #include "engine/core/Quaternion.h"
@@ -18,17 +19,6 @@ class Transform;
 }  // namespace Engine
 
 namespace Game {
-
-// What the level needs of a camera controller.
-class ICameraController {
-public:
-    virtual ~ICameraController() = default;
-    // The camera the game treats as its main camera.
-    virtual Engine::Camera* Camera() const = 0;
-    virtual void Initialize(Engine::Transform* parent, Engine::Vector3 targetPosition) = 0;
-    virtual void ManualFixedUpdate(Engine::Vector3 targetPosition) = 0;
-    virtual void ManualLateUpdate() = 0;
-};
 
 class CameraController : public Engine::Behaviour, public ICameraController {
     ENGINE_REFLECTED(CameraController)

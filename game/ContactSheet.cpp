@@ -3,7 +3,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "engine/app/Application.h"
@@ -18,9 +23,11 @@ namespace Game {
 
 namespace {
 Engine::CommandLineOption optSheet("--contact-sheet", "FILE",
-                                   "write small copies of the screen taken during the run side by side into FILE (PNG)");
+                                   "write small copies of the screen taken during the run side by side into FILE (PNG)", "ContactSheet");
+Engine::CommandLineOption optSheetOnly("--sheet-only", "",
+                                       "with --contact-sheet, draw only the frames the sheet keeps (fast headless runs)", "ContactSheet");
 Engine::CommandLineOption optSheetEvery("--sheet-every", "S", "with --contact-sheet, seconds of game time between copies "
-                                                              "(default 4; level clears are always taken)");
+                                                              "(default 4; level clears are always taken)", "ContactSheet");
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(ContactSheet);
@@ -40,9 +47,23 @@ void ContactSheet::Awake() {
     _file = Engine::CommandLine::Get("--contact-sheet", "");
     std::string error;
     if (auto s = Engine::CommandLine::GetNumber("--sheet-every", error)) {
-        if (*s > 0) _every = float(*s);
+        if (!(*s > 0) || !std::isfinite(*s)) error = "--sheet-every expects a number of seconds above 0";
+        else _every = float(*s);
+    }
+    if (error.empty() && !_file.empty()) {
+        // A sheet that cannot be written is found out now, not after the whole run.
+        const bool existed = std::filesystem::exists(_file);
+        if (!std::ofstream(_file, std::ios::app)) error = "--contact-sheet: cannot write " + _file + ": " + std::strerror(errno);
+        else if (!existed) std::filesystem::remove(_file);
+    }
+    if (!error.empty()) {
+        Engine::Log::UserError(error);
+        Engine::Application::Quit(2);
+        _file.clear();
+        return;
     }
     if (_file.empty()) return;
+    _drawOnlyKept = Engine::CommandLine::Has("--sheet-only");
     if (Engine::Application* app = Engine::Application::Current())
         _frameEndToken = app->onFrameEnd.Subscribe([this] {
             Engine::Application* a = Engine::Application::Current();
@@ -77,6 +98,15 @@ void ContactSheet::Update() {
         _nextCapture = now + _every;
         Capture();
     }
+    // A capture reads the frame drawn before it: when the next frame's update will
+    // capture, this frame must be drawn.
+    if (_drawOnlyKept)
+        if (Engine::Application* app = Engine::Application::Current())
+            if (auto* render = app->GetSubsystem<Engine::RenderSubsystem>()) {
+                render->SetDrawOnRequest(true);
+                const float next = now + app->settings().frameDt;
+                if (next + 0.5f * app->settings().frameDt >= std::min(_clearShotAt, _nextCapture)) render->RequestDraw();
+            }
 }
 
 void ContactSheet::Capture() {

@@ -33,6 +33,7 @@ private:
     int _columns = 6;           // tiles per row
     int _downscale = 4;         // a tile is the screen divided by this
     int _maxTiles = 72;
+    bool _drawOnlyKept = false;  // --sheet-only
     std::string _file;
     float _every = 4.0f;        // seconds of game time between tiles
     float _nextCapture = 0.5f;

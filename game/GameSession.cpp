@@ -1,9 +1,14 @@
 #include "game/GameSession.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "core/SaveData.h"
@@ -13,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/storage/StoredSettings.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/Main.h"
@@ -22,15 +28,15 @@
 namespace Game {
 
 namespace {
-Engine::CommandLineOption optLevel("--level", "N", "start at level N as if it were saved");
-Engine::CommandLineOption optLevels("--levels", "N", "end the run once N levels were cleared");
+Engine::CommandLineOption optLevel("--level", "N", "start at level N as if it were saved", "GameSession");
+Engine::CommandLineOption optProgress("--progress", "", "print a line on stderr as each level is cleared", "GameSession");
+Engine::CommandLineOption optLevels("--levels", "N", "end the run once N levels were cleared", "GameSession");
 Engine::CommandLineOption optSummary("--summary", "FILE",
-                                     "write the run's summary (levels cleared, restarts, retries, frames, seconds) as JSON");
+                                     "write the run's summary (levels cleared, restarts, retries, frames, seconds) as JSON", "GameSession");
 
 // A bad option value: the run ends before its first frame with status 2.
 void Reject(const std::string& message, bool& rejected) {
-    std::fprintf(stderr, "mercury: %s\n", message.c_str());
-    Engine::Log::Error(message);
+    Engine::Log::UserError(message);
     Engine::Application::Quit(2);
     rejected = true;
 }
@@ -45,10 +51,17 @@ void GameSession::Reflect(Engine::Reflection::TypeBuilder<GameSession>& b) { b.F
 void GameSession::Awake() {
     std::string error;
     if (auto level = Engine::CommandLine::GetInt("--level", error)) {
-        if (*level < 0 || *level > 1000000) {
-            Reject("--level expects a level index of at least 0", _rejected);
+        const LevelManager* lm = _main ? _main->GetLevelManager() : nullptr;
+        const int count = lm ? lm->LevelCount() : 0;
+        if (*level < 0 || (count > 0 && *level >= count)) {
+            Reject("--level expects a level index from 0 to " + std::to_string(std::max(0, count - 1)) + " (the list has " +
+                       std::to_string(count) + " levels), not " + std::to_string(*level),
+                   _rejected);
             return;
         }
+        // A developer option must not cost the player progress: without --data-dir the
+        // run plays on a copy of the stored settings, and the real file stays as it is.
+        if (!Engine::CommandLine::Has("--data-dir")) PlayOnACopyOfTheStoredSettings();
         // As if it were saved: Main's start-up then loads it like any saved index.
         SaveDataWrapper::SaveDataModel model;
         model.LevelIndex = int(*level);
@@ -59,8 +72,9 @@ void GameSession::Awake() {
         return;
     }
     if (auto n = Engine::CommandLine::GetInt("--levels", error)) {
-        if (*n < 1) {
-            Reject("--levels expects a number of levels of at least 1", _rejected);
+        if (*n < 1 || *n > std::numeric_limits<int>::max()) {
+            Reject("--levels expects a number of levels from 1 to " + std::to_string(std::numeric_limits<int>::max()),
+                   _rejected);
             return;
         }
         _stopAfterLevels = int(*n);
@@ -68,9 +82,35 @@ void GameSession::Awake() {
         Reject(error, _rejected);
         return;
     }
+    _showProgress = Engine::CommandLine::Has("--progress");
     _summaryFile = Engine::CommandLine::Get("--summary", "");
+    if (!_summaryFile.empty()) {
+        // Found out now, not after the whole run: a summary that cannot be written is a bad path.
+        const bool existed = std::filesystem::exists(_summaryFile);
+        std::ofstream probe(_summaryFile, std::ios::app);
+        if (!probe) {
+            Reject("--summary: cannot write " + _summaryFile + ": " + std::strerror(errno), _rejected);
+            return;
+        }
+        probe.close();
+        if (!existed) std::filesystem::remove(_summaryFile);
+    }
     if (Engine::Application* app = Engine::Application::Current())
         _frameEndToken = app->onFrameEnd.Subscribe([this] { OnFrameEnd(); });
+}
+
+void GameSession::PlayOnACopyOfTheStoredSettings() {
+    namespace fs = std::filesystem;
+    Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
+    const fs::path real = settings.FilePath();
+    std::error_code ec;
+    _copyDirectory = fs::temp_directory_path(ec) / ("mercury-level-" + std::to_string(::getpid()));
+    fs::remove_all(_copyDirectory, ec);
+    fs::create_directories(_copyDirectory, ec);
+    if (fs::is_regular_file(real, ec)) fs::copy_file(real, _copyDirectory / real.filename(), ec);
+    settings.SetDirectory(_copyDirectory);
+    Engine::Log::Info("[GameSession] --level without --data-dir: playing on a copy of the stored settings in " +
+                      _copyDirectory.string() + "; the saved progress stays as it is");
 }
 
 void GameSession::Start() {
@@ -85,6 +125,10 @@ void GameSession::Start() {
 
 void GameSession::OnDestroy() {
     Finish();
+    if (!_copyDirectory.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(_copyDirectory, ec);
+    }
     if (Engine::Application* app = Engine::Application::Current()) app->onFrameEnd.Unsubscribe(_frameEndToken);
     if (Main* main = _main.Get())
         if (main->StateMachine()) main->StateMachine()->OnSwitchedState.Unsubscribe(_stateToken);
@@ -115,6 +159,13 @@ void GameSession::OnSwitchedState(GameState, GameState current) {
         _cleared.push_back(_current);
         Engine::Log::Info("[GameSession] cleared level " + std::to_string(_current.index) + " (" + _current.name +
                           ") in " + Engine::ToString(_current.seconds) + " s");
+        if (_showProgress) {
+            // For long unattended runs: one line a level on stderr, whatever the log level.
+            const std::string of = _stopAfterLevels > 0 ? " of " + std::to_string(_stopAfterLevels) : "";
+            std::fprintf(stderr, "mercury: %d%s levels cleared (%s in %.1f s of game time)\n",
+                         int(_cleared.size()), of.c_str(), _current.name.c_str(), double(_current.seconds));
+            std::fflush(stderr);
+        }
         _current.name.clear();
     } else if (current == GameState::Loading) {
         if (_stopAfterLevels > 0 && stats.levelsCleared >= _stopAfterLevels) Engine::Application::Quit(0);
@@ -165,6 +216,7 @@ std::string GameSession::SummaryJson() const {
 void GameSession::Finish() {
     // A run stopped by a bad option has nothing to sum up.
     if (_finished || _rejected) return;
+    if (const Engine::Application* app = Engine::Application::Current(); app && app->exitCode() == 2) return;
     _finished = true;
     const Main* main = _main.Get();
     const PlayStatistics stats = main ? main->Statistics() : PlayStatistics{};

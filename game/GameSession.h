@@ -13,6 +13,7 @@
 // presses acted on), frames, seconds of game time and the largest stage tilt seen
 // (degrees either way), and lists every cleared level
 // with the seconds it took from Playing to Completed.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,13 @@ private:
     int _stopAfterLevels = -1;
     float _maxTilt = 0;  // the largest stage angle seen at a frame's end, degrees either way
     std::string _summaryFile;
+    // Where a --level run without --data-dir keeps its copy of the stored settings.
+    std::filesystem::path _copyDirectory;
     bool _finished = false;
     bool _rejected = false;
+    bool _showProgress = false;  // --progress
+
+    void PlayOnACopyOfTheStoredSettings();
     Engine::EventToken _frameEndToken = 0;
     Engine::EventToken _stateToken = 0;
 };

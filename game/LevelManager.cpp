@@ -68,6 +68,7 @@ Level* LevelManager::CreateLevel(int index, std::string& error) {
 void LevelManager::LoadLevel() {
     DestroyAllChildren();
     _currentLevel = nullptr;
+    _lastLoadFellBack = false;
     const int count = LevelCount();
     if (count == 0) {
         Engine::Log::Error("[LevelManger] LoadLevel - the level list " +
@@ -80,6 +81,7 @@ void LevelManager::LoadLevel() {
                              " is outside the level list (level count: " + std::to_string(count) +
                              "); loading level 0 instead");
         _currentLevelIndex = 0;
+        _lastLoadFellBack = true;
     }
 
     Engine::Log::Info("[LevelManger] LoadLevel - level index: " + std::to_string(_currentLevelIndex) +
@@ -90,6 +92,7 @@ void LevelManager::LoadLevel() {
         Engine::Log::Warning("[LevelManger] LoadLevel - cannot load level " + std::to_string(_currentLevelIndex) +
                              " (" + error + "); loading level 0 instead");
         _currentLevelIndex = 0;
+        _lastLoadFellBack = true;
         error.clear();
         level = CreateLevel(0, error);
     }

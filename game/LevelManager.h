@@ -46,6 +46,9 @@ public:
     int GetInitialLevelIndex(int levelIndex) const { return levelIndex; }
     void Initialize() { DestroyAllChildren(); }
 
+    // True when the last LoadLevel loaded level 0 in place of the level at the index
+    // (an index outside the list, or a template that cannot be loaded).
+    bool LastLoadFellBack() const { return _lastLoadFellBack; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
     int CurrentLevelIndex() const { return _currentLevelIndex; }
     int LevelCount() const;
@@ -64,6 +67,7 @@ private:
     std::shared_ptr<LevelListAsset> _levelList;
     Engine::Ref<Level> _currentLevel;
     int _currentLevelIndex = 0;
+    bool _lastLoadFellBack = false;
 };
 
 }  // namespace Game

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "core/ServiceLocator.h"
+#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "game/GameEvents.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/UIManager.h"
@@ -81,10 +83,12 @@ void Main::Start() {
     _gameStateMachine->GetState(GameState::Playing)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: playing state");
         StartLevel();
+        GameEvents::LevelStarted.Invoke(CurrentLevelIndex());
     });
     _gameStateMachine->GetState(GameState::Completed)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: completed state");
         ++_statistics.levelsCleared;
+        GameEvents::LevelCleared.Invoke(CurrentLevelIndex());
         StartSequence(CompletedLevelSequence());
     });
     _gameStateMachine->GetState(GameState::Failed)->OnEnter.Subscribe([this] {
@@ -93,11 +97,14 @@ void Main::Start() {
         StartSequence(FailedLevelSequence());
     });
 
+    _joinForwarding = std::make_unique<GameEvents::JoinForwarding>();
+
     // 9: the first level, carried out in the first fixed step.
     ChangeState(GameState::Loading);
 }
 
 void Main::OnDestroy() {
+    _joinForwarding.reset();
     // The registry holds the plain objects by address: drop them before they go.
     Utilities::ServiceLocator::Remove<Utilities::InputController>();
     Utilities::ServiceLocator::Remove<GameStateMachine>();
@@ -113,8 +120,25 @@ void Main::LoadLevel() {
     LevelManager* lm = _levelManager.Get();
     if (!lm) return;
     lm->LoadLevel();
-    _saveData->SaveDataModel().LevelIndex = lm->CurrentLevelIndex();
-    _saveData->Save();
+    if (!lm->CurrentLevel()) {
+        // Not even level 0 loads: the game has nothing to play. That is bad data, not a
+        // run that ended normally; the level manager has logged the file and the field.
+        Engine::Log::Error("[Main] no level can be loaded; the game stops");
+        Engine::Application::Quit(2);
+        return;
+    }
+    // A level played in place of the saved one (a broken or missing template, an index
+    // outside the list) must not cost the player the stored progress: the saved index
+    // is kept until the game reaches it again, so a mended list continues there.
+    if (lm->LastLoadFellBack() && _heldSavedIndex < 0) _heldSavedIndex = _saveData->SaveDataModel().LevelIndex;
+    if (_heldSavedIndex >= 0 && lm->CurrentLevelIndex() < _heldSavedIndex) {
+        Engine::Log::Info("[Main] keeping the saved level index " + std::to_string(_heldSavedIndex) + " (level " +
+                          std::to_string(lm->CurrentLevelIndex()) + " is played in its place)");
+    } else {
+        _heldSavedIndex = -1;
+        _saveData->SaveDataModel().LevelIndex = lm->CurrentLevelIndex();
+        _saveData->Save();
+    }
     _saveData->Log();
     InitLevel();
     ++_statistics.levelsLoaded;
@@ -124,6 +148,11 @@ void Main::LoadLevel() {
 
 void Main::InitLevel() {
     if (Level* level = _levelManager ? _levelManager->CurrentLevel() : nullptr) level->InitLevel(_uiManager.Get());
+}
+
+int Main::CurrentLevelIndex() const {
+    LevelManager* lm = _levelManager.Get();
+    return lm ? lm->CurrentLevelIndex() : 0;
 }
 
 void Main::StartLevel() {
@@ -145,6 +174,7 @@ Engine::Sequence Main::FailedLevelSequence() {
 void Main::OnClickRetryLevelButton() {
     Engine::Log::Info("[Main.OnClickRetryLevelButton]");
     ++_statistics.retries;
+    GameEvents::RetryPressed.Invoke();
     ChangeState(GameState::Loading);
 }
 
@@ -185,6 +215,7 @@ void Main::FixedUpdate() {
                 ChangeState(GameState::Failed);
             } else if (level->IsNeededRestart()) {
                 ++_statistics.restarts;
+                GameEvents::RestartZoneHit.Invoke();
                 ChangeState(GameState::Loading);
             }
         }

@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Sequence.h"
+#include "game/GameEvents.h"
 #include "game/GameState.h"
 
 namespace Utilities {
@@ -81,9 +82,11 @@ private:
     void LoadLevel();
     void InitLevel();
     void StartLevel();
+    int CurrentLevelIndex() const;
     Engine::Sequence CompletedLevelSequence();
     Engine::Sequence FailedLevelSequence();
 
+    std::unique_ptr<GameEvents::JoinForwarding> _joinForwarding;
     Engine::Ref<LevelManager> _levelManager;
     Engine::Ref<UIManager> _uiManager;
     Engine::Ref<Utilities::ServiceLocator> _serviceLocator;
@@ -91,6 +94,8 @@ private:
     std::unique_ptr<Utilities::InputController> _inputController;
     std::unique_ptr<SaveDataType> _saveData;
     PlayStatistics _statistics;
+    // The stored level index while a fallback level is played in its place; -1 otherwise.
+    int _heldSavedIndex = -1;
 };
 
 }  // namespace Game

@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "game/GameEvents.h"
 #include "liquid/MercuryController.h"
 
 namespace Game {
@@ -77,7 +79,9 @@ void DivisionTriggerBounds::OnTriggerEnterHandler(Engine::Collider* other, Engin
     if (!other || !Raymarching::MercuryController::TryGetComponentByBounds(other->gameObject(), mercury)) return;
     Engine::Log::Info("[DivisionTriggerBounds.OnTriggerEnterHandler] mercuryController: " + mercury->gameObject()->name());
     if (!mercury->IsCore()) {
+        const bool joined = mercury->ConnectedMercuryController() != nullptr;
         mercury->DetachMercuryController();
+        if (joined) GameEvents::MercurySplit.Invoke(mercury->transform()->position());
         mercury->LockConnect();
     }
     mercury->SetScaleMultiplier(_scaleMultiplier);

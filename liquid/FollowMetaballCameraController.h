@@ -13,7 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
-#include "game/CameraController.h"
+#include "core/ICameraController.h"
 
 namespace Raymarching {
 

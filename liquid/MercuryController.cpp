@@ -234,10 +234,16 @@ void MercuryController::DetachMercuryController() {
     _isCore = true;
 }
 
+Engine::Event<MercuryController*, MercuryController*>& MercuryController::OnAnyAttached() {
+    static Engine::Event<MercuryController*, MercuryController*> event;
+    return event;
+}
+
 void MercuryController::AttachMercuryController(MercuryController* target, bool allowOverride) {
     Engine::Log::Info("[MercuryController.AttachMercuryController] name: " + gameObject()->name() +
                       ", target: " + target->gameObject()->name());
 
+    MercuryController* previousParent = _connectedMercuryController.Get();
     if (allowOverride) DetachMercuryController();
 
     if (_isForceCore) {
@@ -252,6 +258,7 @@ void MercuryController::AttachMercuryController(MercuryController* target, bool 
 
     _connectedMercuryController = target;
     target->TryNotifyAttachedToCore(this);
+    if (target != previousParent) OnAnyAttached().Invoke(this, target);
 
     if (!SpringJoint()) {
         _springJoint = gameObject()->AddComponent<Engine::SpringJoint>();

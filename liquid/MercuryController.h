@@ -22,6 +22,7 @@
 #include "core/TargetValueChaser.h"
 #include "engine/assets/Reflection.h"
 #include "engine/core/Color.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
 #include "liquid/MetaballController.h"
@@ -126,6 +127,12 @@ public:
     // carry the tag "MetaballTriggerBounds"; the first MercuryController on it or on
     // one of its ancestors wins.
     static bool TryGetComponentByBounds(Engine::GameObject* other, MercuryController*& mercuryController);
+
+    // Raised whenever a body hangs itself on a new parent by a spring joint (the body,
+    // then its parent); not raised when it re-attaches to the parent it already had.
+    // Shared by every body so that listeners outside the liquid (sound, splashes)
+    // need not track bodies as they are spawned and destroyed.
+    static Engine::Event<MercuryController*, MercuryController*>& OnAnyAttached();
 
     bool IsChildMercuryController(const MercuryController* mercuryController) const;
     // This body is a root, or one of its children is.

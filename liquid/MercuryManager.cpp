@@ -1,5 +1,7 @@
 #include "liquid/MercuryManager.h"
 
+#include <algorithm>
+
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -34,8 +36,24 @@ void MercuryManager::Initialize() {
 
     if (Engine::GameObject* spawnersRoot = _spawnersRoot.Get()) {
         Engine::Transform* defaultParent = _spawnAnchor ? _spawnAnchor.Get() : transform();
-        for (MercurySpawner* spawner : spawnersRoot->GetComponentsInChildren<MercurySpawner>()) {
-            if (!spawner->enabled()) continue;
+        auto spawners = spawnersRoot->GetComponentsInChildren<MercurySpawner>();
+        std::erase_if(spawners, [](MercurySpawner* s) { return !s->enabled(); });
+        // The shader's arrays hold MAX_METABALL_COUNT bodies: a level with more spawners
+        // is an authoring error. The player's spawners and the first others up to the
+        // capacity are kept (in their order), the rest are reported and skipped, so the
+        // level stays playable and its cost bounded.
+        const int capacity = MetaballController::MAX_METABALL_COUNT;
+        if (static_cast<int>(spawners.size()) > capacity) {
+            const size_t given = spawners.size();
+            int players = 0;
+            for (MercurySpawner* s : spawners) players += s->IsPlayer() ? 1 : 0;
+            int othersLeft = std::max(0, capacity - players);
+            std::erase_if(spawners, [&](MercurySpawner* s) { return !s->IsPlayer() && othersLeft-- <= 0; });
+            Engine::Log::Error(where + std::to_string(given) + " blob spawners, more than the " +
+                               std::to_string(capacity) + " bodies the liquid can draw; only " +
+                               std::to_string(spawners.size()) + " are spawned");
+        }
+        for (MercurySpawner* spawner : spawners) {
             const auto& tmpl = spawner->IsPlayer() ? _mercurySettings->MercuryControllerPlayerTemplate()
                                                    : _mercurySettings->MercuryControllerSubTemplate();
             if (!tmpl) {

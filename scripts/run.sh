@@ -19,7 +19,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]
   status=0
   "$exe" --headless --autoplay --level 0 --levels "$levels" --seconds 1500 --quiet \
     --data-dir "$out/data" --log "$out/log.txt" \
-    --contact-sheet "$out/contact-sheet.png" --sheet-every 6 \
+    --contact-sheet "$out/contact-sheet.png" --sheet-every 6 --sheet-only --progress \
     --summary "$out/summary.json" "$@" || status=$?
   echo "run.sh: contact sheet of the run: $out/contact-sheet.png" >&2
   echo "run.sh: summary: $out/summary.json, log: $out/log.txt" >&2

@@ -1,10 +1,15 @@
 #include "engine/app/Application.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -74,6 +79,40 @@ void Application::Quit(int exitCode) {
     g_current->exitCode_ = exitCode;
 }
 
+namespace {
+
+// The folder a person named with --data-dir: used when it is a writable folder, made
+// when only its last part is missing, refused otherwise (a mistyped path must not
+// create folders elsewhere, say at the filesystem root).
+bool PrepareDataDirectory(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(dir);
+    if (fs::exists(path, ec)) {
+        if (!fs::is_directory(path, ec)) {
+            error = "--data-dir: " + dir + " is not a folder";
+            return false;
+        }
+    } else {
+        const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, ec)) {
+            error = "--data-dir: " + dir + " cannot be made: " + parent.string() + " is not an existing folder";
+            return false;
+        }
+        if (!fs::create_directory(path, ec) && ec) {
+            error = "--data-dir: cannot make " + dir + ": " + ec.message();
+            return false;
+        }
+    }
+    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+        error = "--data-dir: " + dir + " is not writable: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Application::ParseSettings(AppSettings& s, std::string& error) {
     s.headless = CommandLine::Has("--headless");
     if (auto v = CommandLine::GetInt("--frames", error)) {
@@ -106,6 +145,10 @@ bool Application::ParseSettings(AppSettings& s, std::string& error) {
     };
     if (!positive("--fixed-dt", s.fixedDt) || !positive("--frame-dt", s.frameDt)) return false;
     if (auto v = CommandLine::GetInt("--seed", error)) {
+        // Checked before it is narrowed: 4294967297 must not quietly become seed 1.
+        if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+            error = "--seed expects a whole number from " + std::to_string(std::numeric_limits<int>::min()) + " to " +
+                    std::to_string(std::numeric_limits<int>::max());
         s.seed = int(*v);
         s.seedGiven = true;
     }
@@ -151,7 +194,10 @@ bool Application::Initialize(const AppSettings& settings, std::string& error) {
     TimeDriver::Reset();
     Time::SetFixedDeltaTime(settings.fixedDt);
     if (settings.seedGiven) Random::SeedDefault(settings.seed);
-    if (!settings.dataDir.empty()) StoredSettings::Instance().SetDirectory(settings.dataDir);
+    if (!settings.dataDir.empty()) {
+        if (!PrepareDataDirectory(settings.dataDir, error)) return false;
+        StoredSettings::Instance().SetDirectory(settings.dataDir);
+    }
 
     if (settings.headless) platform_ = std::make_unique<HeadlessPlatform>();
     else platform_ = std::make_unique<SdlPlatform>();
@@ -303,12 +349,32 @@ int Application::ListScenes() {
     return 0;
 }
 
+// An option that acts through a component (the built-in player, the run summary)
+// does nothing in a scene without that component: saying so beats a silent run.
+bool Application::CheckOptionsApplyToScene(const std::string& sceneName, std::string& error) {
+    for (const CommandLineOptionInfo& option : CommandLine::Declared()) {
+        if (option.neededComponent.empty() || !CommandLine::Has(option.name)) continue;
+        bool found = false;
+        for (Component* c : scene_->FindObjectsOfType<Component>(true))
+            if (c->TypeName() == option.neededComponent) {
+                found = true;
+                break;
+            }
+        if (!found) {
+            error = option.name + " does nothing in the scene \"" + sceneName + "\": it works through the " +
+                    option.neededComponent + " component, which only the Game scene has";
+            return false;
+        }
+    }
+    return true;
+}
+
 int Application::RunMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const char* program = argc > 0 ? argv[0] : "mercury";
     if (!CommandLine::Parse(args, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Log::UserError(error);
         return 2;
     }
     if (CommandLine::Has("--help")) {
@@ -319,17 +385,16 @@ int Application::RunMain(int argc, char** argv) {
     if (CommandLine::Has("--quiet")) Log::SetStderrLevel(LogLevel::Warning);
     AppSettings settings;
     if (!ParseSettings(settings, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Log::UserError(error);
         return 2;
     }
     if (!Initialize(settings, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
+        Log::UserError(error);
         Shutdown();
         return 2;
     }
-    if (!LoadScene(settings.scene, error)) {
-        std::fprintf(stderr, "mercury: %s\n", error.c_str());
-        Log::Error(error);
+    if (!LoadScene(settings.scene, error) || !CheckOptionsApplyToScene(settings.scene, error)) {
+        Log::UserError(error);
         Shutdown();
         return 2;
     }

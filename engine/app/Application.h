@@ -99,6 +99,8 @@ public:
     // Ends the loop after the current frame.
     static void Quit(int exitCode = 0);
     bool quitRequested() const { return quit_; }
+    // The status the program ends with (set by Quit).
+    int exitCode() const { return exitCode_; }
 
     Scene& scene() { return *scene_; }
     Platform& platform() { return *platform_; }
@@ -123,6 +125,7 @@ public:
 private:
     int RunMain(int argc, char** argv);
     int ListScenes();
+    bool CheckOptionsApplyToScene(const std::string& sceneName, std::string& error);
     bool ParseSettings(AppSettings& out, std::string& error);
     bool LimitReached() const;
 

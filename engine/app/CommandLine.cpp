@@ -22,14 +22,26 @@ const CommandLineOptionInfo* FindOption(std::string_view name) {
 }
 }  // namespace
 
-CommandLineOption::CommandLineOption(std::string name, std::string valueName, std::string help) {
-    if (!FindOption(name)) Options().push_back({std::move(name), std::move(valueName), std::move(help)});
+CommandLineOption::CommandLineOption(std::string name, std::string valueName, std::string help,
+                                     std::string neededComponent) {
+    if (!FindOption(name))
+        Options().push_back({std::move(name), std::move(valueName), std::move(help), std::move(neededComponent)});
 }
+
+namespace {
+// An offending value as quoted in a message: long values are cut, so a mistake never
+// floods the terminal.
+std::string Excerpt(std::string_view text) {
+    constexpr size_t kMax = 60;
+    return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
+}
+}  // namespace
 
 bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     Values().clear();
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
+        if (arg == "-h") arg = "--help";  // the short form people try first
         std::optional<std::string> inlineValue;
         if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             inlineValue = arg.substr(eq + 1);
@@ -37,7 +49,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
         }
         const CommandLineOptionInfo* opt = FindOption(arg);
         if (!opt) {
-            error = "unknown option '" + arg + "' (see --help)";
+            error = "unknown option '" + Excerpt(arg) + "' (see --help)";
             return false;
         }
         if (opt->valueName.empty()) {
@@ -81,7 +93,7 @@ std::optional<long long> CommandLine::GetInt(std::string_view name, std::string&
     long long out = 0;
     auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
     if (ec != std::errc() || p != v->data() + v->size() || v->empty()) {
-        error = std::string(name) + " expects a whole number, got '" + *v + "'";
+        error = std::string(name) + " expects a whole number, got '" + Excerpt(*v) + "'";
         return std::nullopt;
     }
     return out;
@@ -93,7 +105,7 @@ std::optional<double> CommandLine::GetNumber(std::string_view name, std::string&
     double out = 0;
     auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
     if (ec != std::errc() || p != v->data() + v->size() || v->empty()) {
-        error = std::string(name) + " expects a number, got '" + *v + "'";
+        error = std::string(name) + " expects a number, got '" + Excerpt(*v) + "'";
         return std::nullopt;
     }
     return out;

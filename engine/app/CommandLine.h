@@ -13,11 +13,14 @@ struct CommandLineOptionInfo {
     std::string name;       // "--record"
     std::string valueName;  // "DIR"; empty for a flag
     std::string help;
+    // The component a scene must have for the option to do anything ("" for options of
+    // the engine); a run that gives the option to a scene without it is told so.
+    std::string neededComponent;
 };
 
 class CommandLineOption {
 public:
-    CommandLineOption(std::string name, std::string valueName, std::string help);
+    CommandLineOption(std::string name, std::string valueName, std::string help, std::string neededComponent = "");
 };
 
 class CommandLine {

@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -563,6 +564,27 @@ void PumpAsync() {
     }
 }
 
+AnyAssetRequest LoadAsyncAny(const std::string& path, std::type_index preferred) {
+    auto& s = S();
+    const std::string root = Root();
+    std::vector<std::pair<std::string, std::type_index>> others;
+    for (auto& [type, loader] : s.loaders)
+        if (type != preferred) others.emplace_back(loader.typeName, type);
+    std::sort(others.begin(), others.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    auto exists = [&](const std::vector<std::string>& extensions) {
+        AssetPath located;
+        std::string ignored;
+        return LocateIn(root, CachePath(path, extensions), extensions, located, ignored);
+    };
+    if (const Loader* loader = FindLoader(preferred); !loader || exists(loader->extensions))
+        return AnyAssetRequest(detail::LoadAsyncErased(preferred, path));
+    for (auto& [name, type] : others)
+        if (exists(s.loaders.at(type).extensions)) return AnyAssetRequest(detail::LoadAsyncErased(type, path));
+    if (exists(ScriptableLoader(nullptr).extensions))
+        return AnyAssetRequest(detail::LoadAsyncScriptable(nullptr, path));
+    return AnyAssetRequest(detail::LoadAsyncErased(preferred, path));
+}
+
 void WaitForLoadingThread() { Worker().WaitIdle(); }
 
 size_t PendingAsyncCount() { return S().pending.size(); }
@@ -633,6 +655,18 @@ const std::string& AssetRequestBase::path() const {
 const std::string& AssetRequestBase::typeName() const {
     static const std::string none;
     return state_ ? state_->typeName : none;
+}
+std::string AssetRequestBase::assetTypeName() const {
+    if (!state_ || !state_->done || !state_->asset) return typeName();
+    if (state_->scriptable) return static_cast<ScriptableAsset*>(state_->asset.get())->TypeName();
+    return state_->typeName;
+}
+bool AnyAssetRequest::IsOfType(std::type_index type) const {
+    return state_ && state_->done && state_->asset && !state_->scriptable && state_->cacheType == type;
+}
+std::shared_ptr<ScriptableAsset> AnyAssetRequest::AsScriptable() const {
+    if (!state_ || !state_->done || !state_->asset || !state_->scriptable) return nullptr;
+    return std::static_pointer_cast<ScriptableAsset>(state_->asset);
 }
 std::shared_ptr<void> AssetRequestBase::erasedAsset() const { return state_ ? state_->asset : nullptr; }
 

@@ -56,10 +56,31 @@ public:
     const std::string& path() const;
     // The registered name of the requested type ("AudioClip", "MercurySettingsAsset").
     const std::string& typeName() const;
+    // The registered name of the type of the asset that came back: the loader's type, or a
+    // settings asset's own type (which may derive from the requested one). typeName()
+    // until the request is done, or when it failed.
+    std::string assetTypeName() const;
 
 protected:
     std::shared_ptr<void> erasedAsset() const;
     std::shared_ptr<Assets::detail::AsyncState> state_;
+};
+
+// A load of whatever asset a path names (Assets::LoadAsyncAny); As<T>() hands the
+// asset out when it is of type T.
+class AnyAssetRequest : public AssetRequestBase {
+public:
+    AnyAssetRequest() = default;
+    explicit AnyAssetRequest(std::shared_ptr<Assets::detail::AsyncState> s) { state_ = std::move(s); }
+    // The asset if the request is done and it is a T (a settings asset: T or derived).
+    template <class T>
+    std::shared_ptr<T> As() const;
+    // Whether an asset came back (of any type).
+    bool hasAsset() const { return erasedAsset() != nullptr; }
+
+private:
+    bool IsOfType(std::type_index type) const;
+    std::shared_ptr<ScriptableAsset> AsScriptable() const;
 };
 
 template <class T>
@@ -173,6 +194,13 @@ AssetRequest<T> LoadAsync(const std::string& path) {
         return AssetRequest<T>(detail::LoadAsyncErased(typeid(T), path));
 }
 
+// Loads whatever asset the path names, not knowing its type beforehand: the loader of
+// `preferred` is tried first, then every other registered loader (by type name) and
+// settings assets (.json); the first whose file exists loads it. A path that names no
+// file fails like a load of `preferred`. Finding the file checks the disk on the calling
+// thread (a few file-exists checks); reading and decoding run on the loading thread.
+AnyAssetRequest LoadAsyncAny(const std::string& path, std::type_index preferred);
+
 // A copy of a settings asset with the same field values (not cached, no path).
 template <class T>
 std::shared_ptr<T> Clone(const T& asset) {
@@ -207,6 +235,15 @@ std::string PathOf(const std::shared_ptr<T>& asset) {
 }
 
 }  // namespace Assets
+
+template <class T>
+std::shared_ptr<T> AnyAssetRequest::As() const {
+    if (!isDone()) return nullptr;
+    if constexpr (std::is_base_of_v<ScriptableAsset, T>)
+        return std::dynamic_pointer_cast<T>(AsScriptable());
+    else
+        return IsOfType(typeid(T)) ? std::static_pointer_cast<T>(erasedAsset()) : nullptr;
+}
 
 template <class T>
 std::shared_ptr<T> AssetRequest<T>::asset() const {

@@ -254,6 +254,18 @@ bool ReadNumber(const json& in, double& out) {
     return false;
 }
 
+// A number for a float: a literal must fit the float (1e39 would silently become
+// infinity and poison every value computed from it); the texts "Infinity",
+// "-Infinity" and "NaN" are how a file asks for those values on purpose.
+bool ReadFloatValue(const json& in, float& out, const std::string& pointer, std::string& error) {
+    double d;
+    if (!ReadNumber(in, d)) return Fail(error, pointer, "expected a number");
+    if (in.is_number() && std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
+        return Fail(error, pointer, "the number is out of range for a float");
+    out = float(d);
+    return true;
+}
+
 json WriteFloat(double v, bool isFloat) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
@@ -273,9 +285,7 @@ bool ReadFloats(const json& in, float* out, int n, const char* const* names, con
         if (int(in.size()) != n)
             return Fail(error, pointer, std::string("expected ") + what + " (an array of " + std::to_string(n) + " numbers)");
         for (int i = 0; i < n; ++i) {
-            double d;
-            if (!ReadNumber(in[size_t(i)], d)) return Fail(error, Join(pointer, std::to_string(i)), "expected a number");
-            out[i] = float(d);
+            if (!ReadFloatValue(in[size_t(i)], out[i], Join(pointer, std::to_string(i)), error)) return false;
         }
         return true;
     }
@@ -285,9 +295,7 @@ bool ReadFloats(const json& in, float* out, int n, const char* const* names, con
             for (int i = 0; i < n; ++i)
                 if (it.key() == names[i]) k = i;
             if (k < 0) return Fail(error, Join(pointer, it.key()), std::string("unknown member of ") + what);
-            double d;
-            if (!ReadNumber(it.value(), d)) return Fail(error, Join(pointer, it.key()), "expected a number");
-            out[k] = float(d);
+            if (!ReadFloatValue(it.value(), out[k], Join(pointer, it.key()), error)) return false;
         }
         return true;
     }
@@ -400,10 +408,10 @@ bool ValueCodec::Read(void* value, const json& in, ReadContext& ctx, const std::
         case ValueKind::Int:
             return ReadInt(*this, value, in, pointer, error);
         case ValueKind::Float: {
+            if (size == int(sizeof(float))) return ReadFloatValue(in, *static_cast<float*>(value), pointer, error);
             double d;
             if (!ReadNumber(in, d)) return Fail(error, pointer, "expected a number");
-            if (size == int(sizeof(float))) *static_cast<float*>(value) = float(d);
-            else *static_cast<double*>(value) = d;
+            *static_cast<double*>(value) = d;
             return true;
         }
         case ValueKind::String:

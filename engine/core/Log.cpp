@@ -108,6 +108,19 @@ void Write(LogLevel level, std::string_view message) {
     for (auto& sink : sinks) sink->Write(level, message);
 }
 
+void UserError(std::string_view message) {
+    constexpr size_t kMaxLength = 400;
+    std::string text(message.substr(0, kMaxLength));
+    if (message.size() > kMaxLength) text += "...";
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    {
+        std::lock_guard lock(State().mutex);
+        sinks = State().sinks;
+    }
+    std::fprintf(stderr, "mercury: %s\n", text.c_str());
+    for (auto& sink : sinks) sink->Write(LogLevel::Error, text);
+}
+
 void Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Error(std::string_view message) { Write(LogLevel::Error, message); }

@@ -59,6 +59,11 @@ void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(LogLevel level, std::string_view message);
+// A message for the person who started the program (a bad option, unreadable data):
+// one line "mercury: MESSAGE" on stderr whatever the stderr settings, and an error in
+// the other sinks (the log file, tests), so it is said once and still recorded. An
+// overlong message is cut (the offending text may be huge).
+void UserError(std::string_view message);
 
 void AddSink(std::shared_ptr<LogSink> sink);
 void RemoveSink(const std::shared_ptr<LogSink>& sink);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/JsonUtil.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Texture.h"
 
@@ -170,6 +171,10 @@ const MaterialValue* Material::Default(int id) const {
 }
 
 std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& display, std::string& error) {
+    if (std::string why; !JsonUtil::CheckLimits(text, why)) {
+        error = display + ": " + why;
+        return nullptr;
+    }
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/JsonUtil.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
@@ -18,6 +19,10 @@ namespace {
 std::shared_ptr<Mesh> LoadMeshDescriptor(const AssetPath& p, std::string& error) {
     std::string text;
     if (!p.ReadBytes(text, error)) return nullptr;
+    if (std::string why; !JsonUtil::CheckLimits(text, why)) {
+        error = p.display + ": " + why;
+        return nullptr;
+    }
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);

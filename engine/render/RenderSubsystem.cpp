@@ -218,6 +218,12 @@ void RenderSubsystem::Render() {
         Renderer::SetCurrentFrame(static_cast<unsigned long long>(Time::frameCount()) + 1);
         return;
     }
+    if (drawOnRequest_ && !drawRequested_) {
+        Renderer::SetCurrentFrame(static_cast<unsigned long long>(Time::frameCount()) + 1);
+        skippingFrame_ = true;
+        return;
+    }
+    ++framesDrawn_;
     const auto start = std::chrono::steady_clock::now();
     FrameProfiler::Begin("Render");
     EnsureScreenTarget();
@@ -311,6 +317,12 @@ void RenderSubsystem::EndFrame() {
             warnedNoCapture_ = true;
         }
         pendingShots_.clear();
+        return;
+    }
+    drawRequested_ = false;
+    if (skippingFrame_) {
+        skippingFrame_ = false;
+        ++frameIndex_;
         return;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -65,6 +65,13 @@ public:
     double renderMilliseconds() const { return renderMs_; }
     // Waits for the GL to finish the frame before EndFrame returns (benchmarks).
     void SetFinishEachFrame(bool on) { finish_ = on; }
+    // Headless runs that keep only a few frames (a contact sheet) draw just those: with
+    // draw-on-request on, Render and EndFrame skip every frame for which RequestDraw()
+    // was not called before it. Nothing in the simulation depends on drawing, so the
+    // run itself is the same.
+    void SetDrawOnRequest(bool on) { drawOnRequest_ = on; }
+    void RequestDraw() { drawRequested_ = true; }
+    long long framesDrawn() const { return framesDrawn_; }
 
 private:
     void EnsureScreenTarget();
@@ -85,6 +92,10 @@ private:
     double renderMs_ = 0;
     bool finish_ = false;
     bool warnedNoCapture_ = false;
+    bool drawOnRequest_ = false;
+    bool drawRequested_ = false;
+    bool skippingFrame_ = false;
+    long long framesDrawn_ = 0;
     std::shared_ptr<class QualityAsset> defaultQuality_;
 };
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/assets/JsonUtil.h"
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/RenderAssets.h"
@@ -454,6 +455,10 @@ int Shader::ArrayCapacity(int id) {
 
 std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& baseDir, const std::string& display,
                                       std::string& error) {
+    if (std::string why; !JsonUtil::CheckLimits(text, why)) {
+        error = display + ": " + why;
+        return nullptr;
+    }
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);

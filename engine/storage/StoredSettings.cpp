@@ -1,8 +1,12 @@
 #include "engine/storage/StoredSettings.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/assets/JsonUtil.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -24,6 +29,8 @@ namespace {
 constexpr const char* kFileName = "settings.json";
 constexpr const char* kTempSuffix = ".tmp";
 constexpr const char* kCorruptSuffix = ".corrupt-";
+// Stored settings are a few keys of short text; anything far larger is not ours.
+constexpr unsigned long long kMaxFileBytes = 16ull << 20;
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -82,6 +89,10 @@ fs::path StoredSettings::DefaultDirectory() {
 }
 
 StoredSettings::StoredSettings(fs::path directory) : directory_(std::move(directory)) {}
+
+StoredSettings::~StoredSettings() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // releases the folder's lock
+}
 
 void StoredSettings::SetDirectory(fs::path directory) {
     std::lock_guard lock(mutex_);
@@ -165,7 +176,11 @@ bool StoredSettings::Save() {
     EnsureLoadedLocked();
 
     const fs::path file = directory_ / kFileName;
-    const fs::path temp = directory_ / (std::string(kFileName) + kTempSuffix);
+    // A temporary name of this process and this save alone: two instances on one
+    // folder never write into each other's file, and the last complete save wins.
+    static std::atomic<unsigned> saveCounter{0};
+    const fs::path temp = directory_ / (std::string(kFileName) + kTempSuffix + "-" + std::to_string(::getpid()) +
+                                        "-" + std::to_string(saveCounter++));
 
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, value] : values_) object[key] = value;
@@ -191,14 +206,16 @@ bool StoredSettings::Save() {
     std::error_code ec;
     fs::create_directories(directory_, ec);
     if (ec) {
-        Log::Error("Stored settings: cannot save " + Quoted(file) + ": cannot create the directory: " + ec.message());
+        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": cannot create the directory: " +
+                              ec.message());
         return false;
     }
+    LockDirectoryLocked();
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("Stored settings: cannot save " + Quoted(file) + ": cannot open " + Quoted(temp) + ": " +
-                   ErrnoText(errno));
+        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": cannot create a temporary file in " +
+                              Quoted(directory_) + ": " + ErrnoText(errno));
         return false;
     }
     // The data must be on the disk before the rename makes it the file, or a
@@ -214,15 +231,15 @@ bool StoredSettings::Save() {
         error = errno;
     }
     if (!written) {
-        Log::Error("Stored settings: cannot save " + Quoted(file) + ": writing " + Quoted(temp) +
-                   " failed: " + ErrnoText(error));
+        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": writing a temporary file in " +
+                              Quoted(directory_) + " failed: " + ErrnoText(error));
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         error = errno;
-        Log::Error("Stored settings: cannot save " + Quoted(file) + ": renaming " + Quoted(temp) +
-                   " failed: " + ErrnoText(error));
+        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": renaming the temporary file " +
+                              Quoted(temp) + " failed: " + ErrnoText(error));
         ::unlink(temp.c_str());
         return false;
     }
@@ -233,7 +250,43 @@ bool StoredSettings::Save() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    RemoveStaleTemporariesLocked();
+    reportedSaveErrors_.clear();  // a cause that comes back after a good save is news again
     return true;
+}
+
+void StoredSettings::ReportSaveErrorLocked(const std::string& message) {
+    // A full disk or a read-only folder fails every save the same way: say it once.
+    if (reportedSaveErrors_.insert(message).second) Log::Error(message);
+}
+
+void StoredSettings::LockDirectoryLocked() {
+    if (lockFd_ >= 0 && lockDirectory_ == directory_) return;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockDirectory_ = directory_;
+    const fs::path lockFile = directory_ / (std::string(kFileName) + ".lock");
+    lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0) return;  // a folder that takes no lock file still saves
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        Log::Warning("Stored settings: " + Quoted(directory_) +
+                     " is in use by another running instance of the game; whichever saves last keeps its settings");
+}
+
+void StoredSettings::RemoveStaleTemporariesLocked() {
+    // Temporaries left by a save that was killed: the old fixed name, and those of
+    // processes that no longer run. Another live process's file is left alone.
+    std::error_code ec;
+    const std::string prefix = std::string(kFileName) + kTempSuffix;
+    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        bool stale = name == prefix;
+        if (!stale && name.size() > prefix.size() + 1 && name[prefix.size()] == '-') {
+            const long pid = std::strtol(name.c_str() + prefix.size() + 1, nullptr, 10);
+            stale = pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        }
+        if (stale) fs::remove(it->path(), ec);
+    }
 }
 
 void StoredSettings::EnsureLoadedLocked() {
@@ -248,15 +301,42 @@ void StoredSettings::LoadLocked() {
     std::error_code ec;
     if (!fs::exists(file, ec)) return;  // first run: an empty store
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a regular file of a sane size is read: a FIFO would block the start before
+    // the first frame, a link to a device could be read until memory runs out.
+    // O_NONBLOCK keeps the open itself from waiting on a FIFO.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         MoveAsideLocked(file, "it cannot be opened for reading: " + ErrnoText(errno));
         return;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();  // an empty file leaves the text empty, which the parser rejects
-    const std::string text = buffer.str();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        MoveAsideLocked(file, "it is not a regular file");
+        return;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
+        ::close(fd);
+        MoveAsideLocked(file, "it is " + std::to_string(info.st_size) + " bytes, more than the " +
+                                  std::to_string(kMaxFileBytes >> 20) + " MiB stored settings may hold");
+        return;
+    }
+    std::string text;
+    text.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);  // an empty file leaves the text empty, which the parser rejects
 
+    if (std::string why; !JsonUtil::CheckLimits(text, why)) {
+        MoveAsideLocked(file, "it cannot be read: " + why);
+        return;
+    }
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text);
@@ -268,12 +348,22 @@ void StoredSettings::LoadLocked() {
         MoveAsideLocked(file, std::string("its top level is ") + document.type_name() + ", not a JSON object");
         return;
     }
+    bool keptAside = false;
     for (auto& [key, value] : document.items()) {
         if (value.is_string()) {
             values_.emplace(key, value.get<std::string>());
         } else if (value.is_structured()) {
+            // Not a value this store can hold; the next save would drop it, so the whole
+            // file is copied aside first (once), like every other unusable content.
+            std::string where;
+            if (!keptAside) {
+                keptAside = true;
+                where = CopyAsideLocked(file, text);
+            }
             Log::Warning("Stored settings: " + Quoted(file) + ": the value of '" + key + "' is " +
-                         value.type_name() + ", not text; it is skipped and dropped at the next save");
+                         value.type_name() + ", not text; it is skipped" +
+                         (where.empty() ? std::string(" and dropped at the next save")
+                                        : "; the file as it was is kept in " + Quoted(where)));
         } else {
             // A number, true/false or null written by hand: keep its JSON text,
             // which is what GetInt and GetFloat read anyway.
@@ -282,11 +372,34 @@ void StoredSettings::LoadLocked() {
     }
 }
 
-void StoredSettings::MoveAsideLocked(const fs::path& file, std::string_view problem) {
+namespace {
+
+// A name for a set-aside copy of `file` that no earlier copy has.
+fs::path AsideName(const fs::path& file) {
     const std::string base = file.string() + kCorruptSuffix + TimestampNow();
     fs::path aside = base;
     std::error_code ec;
     for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    return aside;
+}
+
+}  // namespace
+
+std::string StoredSettings::CopyAsideLocked(const fs::path& file, const std::string& text) {
+    const fs::path aside = AsideName(file);
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return {};
+    const bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(aside.c_str());
+        return {};
+    }
+    return aside.string();
+}
+
+void StoredSettings::MoveAsideLocked(const fs::path& file, std::string_view problem) {
+    const fs::path aside = AsideName(file);
 
     if (::rename(file.c_str(), aside.c_str()) == 0) {
         Log::Warning("Stored settings: " + Quoted(file) + " is unusable: " + std::string(problem) +

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ public:
     // A store on `directory` (created on the first save if missing). Nothing is
     // read until the first access.
     explicit StoredSettings(std::filesystem::path directory);
+    ~StoredSettings();
 
     StoredSettings(const StoredSettings&) = delete;
     StoredSettings& operator=(const StoredSettings&) = delete;
@@ -75,11 +77,20 @@ private:
     void EnsureLoadedLocked();
     void LoadLocked();
     void MoveAsideLocked(const std::filesystem::path& file, std::string_view problem);
+    // Writes `text` to a new set-aside name next to `file`; the name, or "" on failure.
+    std::string CopyAsideLocked(const std::filesystem::path& file, const std::string& text);
+    void ReportSaveErrorLocked(const std::string& message);
+    // Takes the folder's advisory lock once (warning when another instance holds it).
+    void LockDirectoryLocked();
+    void RemoveStaleTemporariesLocked();
 
     mutable std::mutex mutex_;
     std::filesystem::path directory_;
     std::map<std::string, std::string, std::less<>> values_;
     bool loaded_ = false;
+    std::set<std::string> reportedSaveErrors_;
+    int lockFd_ = -1;
+    std::filesystem::path lockDirectory_;
 };
 
 }  // namespace Engine

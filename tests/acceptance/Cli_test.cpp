@@ -1,6 +1,7 @@
 // Runs the mercury executable as a user would and checks its exit status, output and log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -66,13 +67,53 @@ TEST(Cli, BadArgumentsExitWithStatusTwoAndOneLine) {
         {"--no-such-option", "--no-such-option"},
         {"--headless --frames", "--frames"},
         {"--headless --frames 1 --scene NoSuchScene", "NoSuchScene"},
+        {"--seed 99999999999", "--seed"},
+        {"--seed 4294967297", "--seed"},
+        {"--sheet-every abc", "--sheet-every"},
+        {"--sheet-every=", "--sheet-every"},
+        {"--headless --frames 3 --contact-sheet SHEET --sheet-every -1", "--sheet-every"},
+        {"--headless --frames 3 --contact-sheet SHEET --sheet-every 0", "--sheet-every"},
+        {"--headless --frames 3 --data-dir /nonexistent/x", "/nonexistent/x"},
+        {"--headless --frames 3 --data-dir DATA/settings.json", "settings.json"},
+        {"--headless --frames 3 --summary /nonexistent/s.json", "/nonexistent/s.json"},
+        {"--headless --frames 3 --contact-sheet /nonexistent/s.png", "/nonexistent/s.png"},
+        {"--headless --frames 3 --level -1", "--level"},
+        {"--headless --frames 3 --level abc", "--level"},
+        {"--headless --frames 3 --level 99999", "--level"},
+        {"--headless --frames 3 --levels 0", "--levels"},
+        {"--headless --frames 3 --levels 4294967297", "--levels"},
+        {"--headless --frames 3 --hold-slider 2", "--hold-slider"},
+        {"--headless --frames 3 --scene DemoMercury --level 1", "DemoMercury"},
+        {"--headless --frames 3 --scene DemoMercury --autoplay", "--autoplay"},
+        {"--headless --frames 3 --scene DemoMetaball --summary DATA/s.json", "--summary"},
+        {"--headless --frames 3 --scene DemoMetaball --contact-sheet SHEET", "--contact-sheet"},
     };
     for (auto& c : cases) {
         fs::path data = FreshDir("cli-bad");
-        RunResult r = RunMercury("--data-dir " + data.string() + " " + c.args);
+        std::ofstream(data / "settings.json") << "{}";
+        std::string args = c.args;
+        for (auto [key, value] : {std::pair{"SHEET", (data / "sheet.png").string()}, std::pair{"DATA", data.string()}})
+            if (auto at = args.find(key); at != std::string::npos) args.replace(at, std::string(key).size(), value);
+        const std::string dataOption = args.find("--data-dir") == std::string::npos ? "--data-dir " + data.string() : "";
+        RunResult r = RunMercury("--headless --quiet --render off " + dataOption + " " + args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+        // One line: the message is said once, and a stopped run prints no summary.
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("mercury: ", 0), 0u) << c.args << "\n" << r.output;
     }
+}
+
+TEST(Cli, AnOverlongBadValueIsCutInTheMessage) {
+    RunResult r = RunMercury("--frames " + std::string(100000, 'x'));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_LT(r.output.size(), 400u) << r.output.substr(0, 400);
+}
+
+TEST(Cli, ShortHelpIsHelp) {
+    RunResult r = RunMercury("-h");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }
 
 TEST(Cli, HeadlessEmptySceneRunsAndWritesTheLog) {

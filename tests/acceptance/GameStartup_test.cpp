@@ -1,12 +1,13 @@
 // The game as it starts and as it stores its progress: the start-up log from a
 // fresh data folder, the saved level index, --level, and bad option values.
 #include <algorithm>
+#include <cstdlib>
 
 #include "GameRun.h"
 
 namespace {
 
-
+namespace fs = std::filesystem;
 
 std::vector<std::string> FlowLines(const std::vector<std::string>& log) {
     std::vector<std::string> out;
@@ -50,17 +51,33 @@ TEST(GameStartup, ASecondStartFindsTheSaveAndLoadsItsLevel) {
     EXPECT_EQ(again.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":2}");
 }
 
-TEST(GameStartup, ASaveFromALongerListStartsAtLevelZero) {
-    GameRun::Result r = GameRun::Run("long-list", "--render off --frames 4 --level 99");
+TEST(GameStartup, ASaveFromALongerListStartsAtLevelZeroAndKeepsTheProgress) {
+    const fs::path data = GameRun::FreshDir("long-list") / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "settings.json") << R"({"SAVE_DATA_KEY": "{\"LevelIndex\":99}"})";
+    GameRun::Result r = GameRun::Run("long-list", "--render off --frames 4", false);
     ASSERT_EQ(r.status, 0) << r.output;
     bool warned = false;
     for (const std::string& m : r.Log()) warned = warned || m.find("level index 99") != std::string::npos;
     EXPECT_TRUE(warned) << r.output;
-    EXPECT_EQ(r.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":0}");
+    // Level 0 is played, but a longer list later continues at the player's level.
+    EXPECT_EQ(r.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":99}");
+}
+
+TEST(GameStartup, LevelWithoutADataFolderLeavesTheRealSaveAlone) {
+    const fs::path home = GameRun::FreshDir("level-copy") / "xdg";
+    fs::create_directories(home / "mercury");
+    std::ofstream(home / "mercury" / "settings.json") << R"({"SAVE_DATA_KEY": "{\"LevelIndex\":7}"})";
+    const std::string cmd = "XDG_DATA_HOME=" + home.string() + " " + std::string(MERCURY_BINARY_DIR) +
+                            "/mercury --headless --quiet --render off --frames 5 --level 2 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(home / "mercury" / "settings.json");
+    const auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j.value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":7}");
 }
 
 TEST(GameStartup, BadValuesOfTheGameOptionsStopWithStatusTwo) {
-    for (const char* args : {"--level -1", "--levels 0", "--hold-slider 3", "--level x"}) {
+    for (const char* args : {"--level -1", "--levels 0", "--hold-slider 3", "--level x", "--level 99999"}) {
         GameRun::Result r = GameRun::Run("bad-option", std::string("--render off --frames 4 ") + args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
     }

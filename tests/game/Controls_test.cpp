@@ -89,7 +89,9 @@ TEST_F(Controls, ArrowKeysAndADDragTheTiltSliderAndLetGo) {
 }
 
 TEST_F(Controls, TheLeftStickSetsTheTiltAndLevelsWhenLetGo) {
-    Input::QueueEvent({InputEvent::Type::GamepadConnected});
+    InputEvent connected;
+    connected.type = InputEvent::Type::GamepadConnected;
+    Input::QueueEvent(connected);
     Input::QueueEvent(InputEvent::GamepadAxisMove(Engine::GamepadAxis::LeftX, -1.0f));
     Frames(20);
     EXPECT_LT(Tilt(), 0.1f);

@@ -51,7 +51,9 @@ TEST_F(GameApp, AStoredIndexOutsideTheListFallsBackToLevelZeroWithAWarning) {
     ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->gameObject()->name(), "A");
     EXPECT_EQ(levelManager->CurrentLevelIndex(), 0);
-    EXPECT_EQ(Saved(), "{\"LevelIndex\":0}");
+    EXPECT_TRUE(levelManager->LastLoadFellBack());
+    // The stored progress is not overwritten by the fallback.
+    EXPECT_EQ(Saved(), "{\"LevelIndex\":7}");
     bool warned = false;
     for (auto& m : log->sink().Messages(Engine::LogLevel::Warning))
         warned = warned || (m.find("level index 7") != std::string::npos && m.find("level 0") != std::string::npos);
@@ -71,6 +73,46 @@ TEST_F(GameApp, AMissingTemplateFallsBackToLevelZeroNamingThePath) {
     EXPECT_EQ(levelManager->CurrentLevelIndex(), 0);
     bool named = false;
     for (auto& m : log->sink().Messages(Engine::LogLevel::Warning)) named = named || m.find("Levels/B") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(GameApp, ABrokenSavedLevelKeepsTheProgressUntilTheListIsMended) {
+    WriteLevels({"A", "B", "C"});
+    Write(assets / "Levels" / "C.json", {{"name", "C"}, {"components", {{{"type", "NoSuchComponent"}}}}});
+    SetSavedIndex(2);
+    BuildScene();
+    Frames(3);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->gameObject()->name(), "A");
+    EXPECT_EQ(Saved(), "{\"LevelIndex\":2}");
+    // Clearing the fallback level plays on without lowering the stored index.
+    Current()->cleared = true;
+    Frames(200);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->gameObject()->name(), "B");
+    EXPECT_EQ(Saved(), "{\"LevelIndex\":2}");
+
+    // The next start with the template mended continues at the player's level.
+    WriteLevels({"A", "B", "C"});
+    Engine::Assets::UnloadAll();
+    BuildScene();
+    Frames(3);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->gameObject()->name(), "C");
+    EXPECT_FALSE(levelManager->LastLoadFellBack());
+    EXPECT_EQ(Saved(), "{\"LevelIndex\":2}");
+}
+
+TEST_F(GameApp, NoLoadableLevelStopsTheGameAsBadData) {
+    WriteLevels({"A"});
+    Write(assets / "Levels" / "A.json", {{"name", "A"}, {"components", {{{"type", "NoSuchComponent"}}}}});
+    BuildScene();
+    Frames(2);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_TRUE(app.quitRequested());
+    EXPECT_EQ(Lines("[Main] no level can be loaded; the game stops").size(), 1u);
+    bool named = false;
+    for (auto& m : log->sink().Messages(Engine::LogLevel::Error)) named = named || m.find("Levels/A") != std::string::npos;
     EXPECT_TRUE(named);
 }
 

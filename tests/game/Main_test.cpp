@@ -1,6 +1,7 @@
 // Main's game flow: start-up, deferred state changes, outcome checks, retries,
 // the result sequences, progression with wrap-around and the saved index.
 #include "GameTestApp.h"
+#include "game/GameEvents.h"
 
 namespace GameTest {
 namespace {
@@ -107,13 +108,16 @@ TEST_F(GameApp, ARetryPressWhilePlayingReloadsTheSameLevel) {
     SetSavedIndex(1);
     BuildScene();
     Frames(3);
-    TestLevel* before = Current();
+    // A weak handle: the old level must be gone, which its address cannot tell
+    // (the allocator may hand the same address to the new level).
+    Engine::Ref<TestLevel> before = Current();
     retry->onClick.Invoke();
     Frames(1);
     EXPECT_EQ(State(), GameState::Playing);  // requested, carried out at the next step
     Frames(1);
     EXPECT_EQ(State(), GameState::Loading);
-    EXPECT_NE(Current(), before);
+    EXPECT_FALSE(before) << "the previous level still exists";
+    ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->gameObject()->name(), "B");
     EXPECT_EQ(Lines("[Main.OnClickRetryLevelButton]").size(), 1u);
 }
@@ -123,7 +127,9 @@ TEST_F(GameApp, ClearedAndRetryInOneStepReloadTheSameLevelWithoutResult) {
     BuildScene();
     Frames(3);
     ASSERT_EQ(State(), GameState::Playing);
-    TestLevel* before = Current();
+    // A weak handle: the old level must be gone, which its address cannot tell
+    // (the allocator may hand the same address to the new level).
+    Engine::Ref<TestLevel> before = Current();
     before->cleared = true;
     retry->onClick.Invoke();
     Frames(1);  // Completed requested, then replaced by Loading
@@ -132,7 +138,8 @@ TEST_F(GameApp, ClearedAndRetryInOneStepReloadTheSameLevelWithoutResult) {
     EXPECT_TRUE(Lines("[Main] change state - on enter: completed state").empty());
     EXPECT_EQ(levelManager->CurrentLevelIndex(), 0);
     ASSERT_NE(Current(), nullptr);
-    EXPECT_NE(Current(), before);
+    EXPECT_FALSE(before) << "the previous level still exists";
+    ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->gameObject()->name(), "A");
     EXPECT_EQ(main->Statistics().retries, 1);
     EXPECT_EQ(main->Statistics().levelsCleared, 0);
@@ -143,11 +150,14 @@ TEST_F(GameApp, ARestartReloadsTheSameLevelAndSavesTheSameIndex) {
     SetSavedIndex(2);
     BuildScene();
     Frames(3);
-    TestLevel* before = Current();
-    ASSERT_NE(before, nullptr);
+    // A weak handle: the old level must be gone, which its address cannot tell
+    // (the allocator may hand the same address to the new level).
+    Engine::Ref<TestLevel> before = Current();
+    ASSERT_TRUE(before);
     before->restart = true;
     Frames(2);
-    EXPECT_NE(Current(), before);
+    EXPECT_FALSE(before) << "the previous level still exists";
+    ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->gameObject()->name(), "C");
     EXPECT_EQ(RootChildren(), 1);
     EXPECT_EQ(Lines("[LevelManger] LoadLevel - level index: 2, level count: 3").size(), 2u);
@@ -218,5 +228,43 @@ TEST_F(GameApp, TheNextLevelControlAdvancesAndReloads) {
     EXPECT_EQ(Saved(), "{\"LevelIndex\":1}");
 }
 
+
+// The game's events, recorded in order: what listeners (sound, feedback) hear of
+// a start, a clear, a restart and a retry.
+struct EventLog {
+    using E = Game::GameEvents;
+    std::vector<std::string> lines;
+    Engine::EventToken started, cleared, restart, retry;
+    EventLog() {
+        started = E::LevelStarted.Subscribe([this](int i) { lines.push_back("started " + std::to_string(i)); });
+        cleared = E::LevelCleared.Subscribe([this](int i) { lines.push_back("cleared " + std::to_string(i)); });
+        restart = E::RestartZoneHit.Subscribe([this] { lines.push_back("restart"); });
+        retry = E::RetryPressed.Subscribe([this] { lines.push_back("retry"); });
+    }
+    ~EventLog() {
+        E::LevelStarted.Unsubscribe(started);
+        E::LevelCleared.Unsubscribe(cleared);
+        E::RestartZoneHit.Unsubscribe(restart);
+        E::RetryPressed.Unsubscribe(retry);
+    }
+};
+
+TEST_F(GameApp, TheGameRaisesItsEventsOncePerStartClearRestartAndRetry) {
+    EventLog events;
+    WriteLevels({"A", "B"});
+    BuildScene();
+    Frames(3);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"started 0"}));
+    Current()->restart = true;
+    Frames(3);
+    retry->onClick.Invoke();
+    Frames(3);
+    Current()->cleared = true;
+    const float began = Engine::Time::time();
+    while (Engine::Time::time() - began < 3.5f) Frames(1);
+    const std::vector<std::string> expected = {"started 0", "restart", "started 0", "retry",
+                                               "started 0", "cleared 0", "started 1"};
+    EXPECT_EQ(events.lines, expected);
+}
 }  // namespace
 }  // namespace GameTest

@@ -4,6 +4,7 @@
 #include "core/CollisionEventHandlersBroadcast.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/CarrierController.h"
+#include "game/GameEvents.h"
 #include "game/PlayerController.h"
 #include "game/TriggerBounds.h"
 #include "tests/liquid/MercuryTestScene.h"
@@ -164,11 +165,19 @@ TEST_F(Division, JoinedBlobsThatEnterAreDetachedLockedAndResized) {
 }
 
 TEST_F(Division, ThePlayerGathersThemAgainAndLeavingTheZoneUnlocksThem) {
+    // The game hears every join and split (two blobs join, split, and join again).
+    Game::GameEvents::JoinForwarding forwarding;
+    std::vector<std::string> heard;
+    auto joined = Game::GameEvents::BlobJoined.Subscribe([&](Vector3) { heard.push_back("joined"); });
+    auto split = Game::GameEvents::MercurySplit.Subscribe([&](Vector3) { heard.push_back("split"); });
     Enter(0.75f);
     // Still touching the player: its fixed step pulls the locked blobs back in.
     Step(1);
     MercuryTest::ExpectAttached(a, player);
     MercuryTest::ExpectAttached(b, player);
+    Game::GameEvents::BlobJoined.Unsubscribe(joined);
+    Game::GameEvents::MercurySplit.Unsubscribe(split);
+    EXPECT_EQ(heard, (std::vector<std::string>{"joined", "joined", "split", "split", "joined", "joined"}));
     EXPECT_TRUE(a->IsLock());
     // Leaving together: attached blobs are unlocked on the way out.
     for (MercuryController* m : {player, a, b}) Teleport(m, m->transform()->position() + kFar);

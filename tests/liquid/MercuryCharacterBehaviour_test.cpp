@@ -89,7 +89,7 @@ struct FaceScene : MercuryScene {
 };
 
 TEST_F(FaceScene, EyesGrowInHideWhileAttachedAndComeBack) {
-    MercuryController* player = Player({0, 0, 0});
+    Player({0, 0, 0});  // the manager needs its player body
     MercuryController* b = Body("B", kFar);
     Face face = AddFace(b);
     manager->Initialize();
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FaceScene, AttachedBodiesAreNoTargetAndClosedEyesKeepTheLastOne) {
-    MercuryController* player = Player({0, -40, 0});
+    Player({0, -40, 0});  // the manager needs its player body
     MercuryController* own = Body("Own", {0, 0, 0});
     MercuryController* r = Body("R", {0, 0, 3});      // d² = 9
     MercuryController* c = Body("C", {0, 0, 1.8f});   // d² = 3.24, will hang on R

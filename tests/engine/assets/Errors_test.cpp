@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "data/Bad.json: /children/2/components/1/fields/_float: expected a number"},
         BadCase{"IntegerOutOfRange", R"({"components": [{"type": "Probe", "fields": {"_byte": 256}}]})",
                 "data/Bad.json: /components/0/fields/_byte: the integer is out of range for unsigned char"},
+        BadCase{"FloatOutOfRange", R"({"components": [{"type": "Probe", "fields": {"_float": 1e39}}]})",
+                "data/Bad.json: /components/0/fields/_float: the number is out of range for a float"},
+        BadCase{"VectorComponentOutOfRange", R"({"components": [{"type": "Probe", "fields": {"_vector3": [0, -1e39, 0]}}]})",
+                "data/Bad.json: /components/0/fields/_vector3/1: the number is out of range for a float"},
         BadCase{"NotAnInteger", R"({"components": [{"type": "Probe", "fields": {"_int": 1.5}}]})",
                 "data/Bad.json: /components/0/fields/_int: expected an integer"},
         BadCase{"UnknownEnumName", R"({"components": [{"type": "Probe", "fields": {"_mode": "Medium"}}]})",
@@ -97,6 +101,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 using ErrorTest = AssetFixture;
+
+// Every reader walks the tree recursively, so nesting past the limit is refused
+// before the tree is built, naming the value where it went too deep.
+TEST_F(ErrorTest, NestingPastTheLimitIsRefusedWithThePointer) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string pointerStart;
+    };
+    std::string deepArray = std::string(100000, '[') + std::string(100000, ']');
+    std::string chain;
+    for (int i = 0; i < 20000; ++i) chain += R"({"name": "c", "children": [)";
+    chain += "{}";
+    for (int i = 0; i < 20000; ++i) chain += "]}";
+    const Case cases[] = {
+        {"DeepArray", R"({"components": [{"type": "Probe", "fields": {"_floats": )" + deepArray + "}}]}",
+         "/components/0/fields/_floats/0/0/0"},
+        {"ChildChain", chain, "/children/0/children/0/children/0"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Template::Parse(c.text, "data/Deep.json", error), nullptr) << c.name;
+        EXPECT_EQ(error.rfind("data/Deep.json: " + c.pointerStart, 0), 0u) << c.name << ": " << error.substr(0, 200);
+        EXPECT_NE(error.find("nested more than 128 levels deep"), std::string::npos) << c.name;
+    }
+    // Nesting up to the limit still reads.
+    std::string error;
+    const std::string ok = std::string(127, '[') + std::string(127, ']');
+    EXPECT_NE(Template::Parse(R"({"components": [{"type": "Probe", "fields": {"_floats": []}}], "x": )" + ok + "}",
+                              "data/Ok.json", error),
+              nullptr)
+        << error;
+}
 
 TEST_F(ErrorTest, MalformedAndMissingFilesNameTheFile) {
     EXPECT_EQ(Instantiate("Bad/Malformed"), nullptr);

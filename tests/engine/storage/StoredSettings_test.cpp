@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -319,7 +320,95 @@ TEST_F(StoredSettingsTest, NonTextValuesAreKeptAsTheirJsonTextOrSkipped) {
         EXPECT_TRUE(named) << key;
     }
     EXPECT_TRUE(fs::exists(File()));
+    // The next save drops what cannot be held, so the file as it was is copied aside.
+    auto copies = CorruptCopies(dir_);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(ReadFile(copies[0]).find("\"obj\": {\"x\": 1}"), std::string::npos);
+    EXPECT_NE(warnings[0].find(copies[0].string()), std::string::npos) << warnings[0];
+}
+
+TEST_F(StoredSettingsTest, OnlyARegularFileOfASaneSizeIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a regular file"},
+        {"LinkToDevZero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "not a regular file"},
+        {"Directory", [](const fs::path& f) { fs::create_directories(f); }, "not a regular file"},
+        {"Huge",
+         [](const fs::path& f) {
+             std::ofstream(f).put('{');
+             fs::resize_file(f, 17u << 20);
+         },
+         "MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.make(File());
+        Engine::ScopedMemoryLog log;
+        Engine::StoredSettings settings(dir_);
+        EXPECT_FALSE(settings.HasKey("a"));  // returns at once, empty
+        auto warnings = log->Messages(Engine::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.problem), std::string::npos) << warnings[0];
+        EXPECT_EQ(CorruptCopies(dir_).size(), 1u);
+        settings.SetString("a", "1");
+        EXPECT_TRUE(settings.Save());
+        EXPECT_EQ(Engine::StoredSettings(dir_).GetString("a"), "1");
+    }
+}
+
+TEST_F(StoredSettingsTest, TheSameSaveErrorIsLoggedOncePerCause) {
+    fs::create_directories(dir_);
+    WriteFile(dir_ / "blocker", "x");
+    Engine::StoredSettings settings(dir_ / "blocker" / "sub");  // a file where a folder must be
+    Engine::ScopedMemoryLog log;
+    for (int i = 0; i < 5; ++i) {
+        settings.SetInt("n", i);
+        EXPECT_FALSE(settings.Save());
+    }
+    EXPECT_EQ(log->Messages(Engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(StoredSettingsTest, TwoWritersOnOneFolderNeverLoseACompleteSave) {
+    // Two processes saving in turns as fast as they can: every save succeeds and the
+    // file always holds one writer's complete content.
+    fs::create_directories(dir_);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Engine::StoredSettings other(dir_);
+        int failures = 0;
+        for (int i = 0; i < 200; ++i) {
+            other.SetString("writer", "child");
+            other.SetInt("i", i);
+            failures += other.Save() ? 0 : 1;
+        }
+        ::_exit(failures == 0 ? 0 : 1);
+    }
+    Engine::ScopedMemoryLog log;
+    Engine::StoredSettings mine(dir_);
+    int failures = 0;
+    for (int i = 0; i < 200; ++i) {
+        mine.SetString("writer", "parent");
+        mine.SetInt("i", i);
+        failures += mine.Save() ? 0 : 1;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(log->Messages(Engine::LogLevel::Error).empty());
+    Engine::StoredSettings after(dir_);
+    EXPECT_TRUE(after.GetString("writer") == "parent" || after.GetString("writer") == "child");
+    EXPECT_EQ(after.GetInt("i", -1), 199);
     EXPECT_TRUE(CorruptCopies(dir_).empty());
+    for (auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(StoredSettingsTest, SetDirectoryReadsTheNewDirectory) {
