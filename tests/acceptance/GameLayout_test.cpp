@@ -214,6 +214,38 @@ TEST(GameLayout, MenuButtonsAreOnScreenApartAndTheirTextsFit) {
         }
 }
 
+// The intro card of each shipped level, on the smallest screen: a run that names the
+// level plays it at once, so the card is up a moment after the start.
+nlohmann::json IntroDump(size_t level) {
+    const std::string name = "layout-intro-" + std::to_string(getpid()) + "-" + std::to_string(level);
+    const GameRun::fs::path dir = GameRun::FreshDir(name);
+    GameRun::Result r = GameRun::Run(name, "--render off --frames 30 --level " + std::to_string(level) +
+                                               " --ui-layout " + (dir / "ui.json").string(),
+                                     false);
+    return nlohmann::json::parse(GameRun::ReadFile(dir / "ui.json"), nullptr, false);
+}
+
+TEST(GameLayout, EveryLevelHasANameAndAHintThatFitTheIntroCard) {
+    const auto names = GameRun::LevelNames();
+    std::vector<std::future<nlohmann::json>> runs;
+    for (size_t i = 0; i < names.size(); ++i) runs.push_back(std::async(std::launch::async, IntroDump, i));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const nlohmann::json j = runs[i].get();
+        ASSERT_TRUE(j.is_object()) << names[i];
+        int texts = 0;
+        for (const auto& e : j["elements"]) {
+            const std::string path = e["path"];
+            if (path.rfind("Canvas/Screens/Intro/", 0) != 0 || !e.contains("text")) continue;
+            const std::string text = e["text"];
+            EXPECT_FALSE(text.empty()) << names[i] << ": " << path;
+            EXPECT_LE(e["textSize"][0].get<double>(), e["rect"][2].get<double>() + 1) << names[i] << ": " << text;
+            EXPECT_LE(e["textSize"][1].get<double>(), e["rect"][3].get<double>() + 1) << names[i] << ": " << text;
+            ++texts;
+        }
+        EXPECT_EQ(texts, 3) << names[i] << ": the intro card (number, name, hint) is not shown";
+    }
+}
+
 TEST(GameLayout, TextScalesWithTheScreen) {
     const Element* small = Layouts().at("play 540x960").Find("Canvas/Top Band/Level Number");
     const Element* large = Layouts().at("play 1080x1920").Find("Canvas/Top Band/Level Number");
