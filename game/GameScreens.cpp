@@ -54,10 +54,16 @@ const Color kPaper{0.97f, 0.97f, 1.0f, 1};
 const Color kMuted{0.72f, 0.76f, 0.86f, 1};
 const Color kLocked{0.20f, 0.22f, 0.30f, 1};
 
+// The shapes made while the screens are built, shared per size; the screens own them
+// (they go with the scene, while the renderer that uploaded them still runs).
+using SpriteCache = std::map<std::tuple<int, int, int>, std::shared_ptr<Engine::Sprite>>;
+SpriteCache* g_sprites = nullptr;
+
 // A white rounded rectangle of w × h texels with corner radius r (soft one-texel
-// edge), tinted by the image colour. Shared per size.
+// edge), tinted by the image colour.
 std::shared_ptr<Engine::Sprite> RoundedSprite(int w, int h, int r) {
-    static std::map<std::tuple<int, int, int>, std::shared_ptr<Engine::Sprite>> cache;
+    SpriteCache local;
+    SpriteCache& cache = g_sprites ? *g_sprites : local;
     w = std::max(2, w);
     h = std::max(2, h);
     r = std::clamp(r, 0, std::min(w, h) / 2);
@@ -194,6 +200,7 @@ void GameScreens::Build() {
         Engine::Log::Error("[GameScreens] " + gameObject()->name() + ": _canvas is not set");
         return;
     }
+    g_sprites = &_sprites;
     // Last under the canvas: drawn over the play bands and hit first.
     Engine::RectTransform* root = Fill(canvas, "Screens");
     BuildIntro(root);
@@ -203,6 +210,7 @@ void GameScreens::Build() {
     BuildTitle(root);
     BuildLevelSelect(root);
     BuildPause(root);
+    g_sprites = nullptr;
 }
 
 void GameScreens::BuildTitle(Engine::RectTransform* root) {
@@ -331,9 +339,9 @@ void GameScreens::BuildCelebration(Engine::RectTransform* root) {
     auto* group = Fill(root, "Celebration");
     _celebration = group->gameObject();
     // Around the completed badge (the canvas centre, 120 units up).
-    _celebrationTitle = Label(Node(group, "Cleared", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 480}, {900, 150}),
+    _celebrationTitle = Label(Node(group, "Cleared", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 400}, {640, 150}),
                               "Text", "Cleared!", 110, kPaper);
-    _celebrationTime = Label(Node(group, "Time", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -210}, {900, 80}),
+    _celebrationTime = Label(Node(group, "Time", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -210}, {640, 80}),
                              "Text", "", 48, kPaper);
     for (int i = 0; i < 48; ++i) {
         auto* rt = Node(group, "Confetti", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {18, 34});
@@ -401,6 +409,7 @@ void GameScreens::ChooseLevel(int levelIndex) {
     RefreshVisibility();
     _pendingLevel = levelIndex;
     _introPending = false;
+    _attemptLevel = -1;  // a chosen level is introduced, even the one that was playing
 }
 
 bool GameScreens::Back() {
@@ -595,6 +604,14 @@ void GameScreens::StartCelebration(float seconds, bool best) {
     if (!group) return;
     group->SetActive(true);
     _celebrationAge = 0;
+    // Portrait: the words above and below the badge. Landscape has no height to spare
+    // between the bands but room at the sides: the words go left and right of it.
+    const Engine::RectTransform* canvas = _canvas.Get();
+    const bool wide = canvas && canvas->size().x > canvas->size().y;
+    if (Engine::Text* t = _celebrationTitle.Get())
+        t->rectTransform()->parentRect()->SetAnchoredPosition(wide ? Vector2(-560, 120) : Vector2(0, 400));
+    if (Engine::Text* t = _celebrationTime.Get())
+        t->rectTransform()->parentRect()->SetAnchoredPosition(wide ? Vector2(560, 120) : Vector2(0, -210));
     const int index = CurrentLevelIndex();
     const Color accent = AccentFor(index);
     if (Engine::Text* t = _celebrationTime.Get()) {

@@ -28,8 +28,10 @@
 // Every animation here runs on the unscaled clock, so menus move while the game's
 // clock is stopped; the curtain and the confetti follow the result hold, which is
 // game time.
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
@@ -47,6 +49,7 @@ class CanvasGroup;
 class GameObject;
 class Image;
 class RectTransform;
+class Sprite;
 class Text;
 class Texture2D;
 }  // namespace Engine
@@ -157,6 +160,7 @@ private:
     Engine::Ref<Engine::GameObject> _celebration;
     Engine::Ref<Engine::Text> _celebrationTitle, _celebrationTime;
     std::vector<Confetti> _confetti;
+    std::map<std::tuple<int, int, int>, std::shared_ptr<Engine::Sprite>> _sprites;
 
     std::vector<Screen> _stack;
     Screen _levelSelectFrom = Screen::None;
