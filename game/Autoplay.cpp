@@ -36,6 +36,12 @@ constexpr float kFarBelow = 3.2f;
 // Downward speed (m/s) above which the blob counts as falling between floors; rolling
 // down a tilted floor at the speeds the player steers to stays well below it.
 constexpr float kFallingSpeed = 2.5f;
+// A blob slower than this (m/s) for kWedgedSeconds under a steep tilt is wedged; it is
+// then tilted the other way for kRockSeconds. Rolling blobs on a steep tilt move far
+// faster, and a blob held still on purpose is held with a level stage.
+constexpr float kStillSpeed = 0.05f;
+constexpr float kWedgedSeconds = 2.0f;
+constexpr float kRockSeconds = 0.8f;
 
 void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
     b.Field("_main", &Autoplay::_main)
@@ -86,6 +92,8 @@ void Autoplay::Update() {
         _level = level;
         _hintIndex = 0;
         _holdUntil = 0.0f;
+        _stillSince = -1.0f;
+        _rockUntil = 0.0f;
     }
     Raymarching::MercuryManager* mm = level->GetMercuryManager();
     Raymarching::MercuryController* core = mm ? mm->PlayerMercuryController() : nullptr;
@@ -133,7 +141,24 @@ void Autoplay::Update() {
         target = goal->position();
     else
         target = p;
-    driver->Hold(SliderFor(target.x - p.x, v.x));
+    float ask = SliderFor(target.x - p.x, v.x);
+    // Wedged: a blob that does not move under a steep tilt (caught against a crate or
+    // in a corner) is rocked the other way for a moment, as a person would.
+    const float now = Engine::Time::time();
+    if (now < _rockUntil) {
+        ask = 1.0f - _rockFrom;
+    } else if (v.Magnitude() < kStillSpeed && std::fabs(ask - 0.5f) > 0.3f) {
+        if (_stillSince < 0.0f) _stillSince = now;
+        if (now - _stillSince > kWedgedSeconds) {
+            _rockFrom = ask;
+            _rockUntil = now + kRockSeconds;
+            _stillSince = -1.0f;
+            ask = 1.0f - ask;
+        }
+    } else {
+        _stillSince = -1.0f;
+    }
+    driver->Hold(ask);
     if (_debug && Engine::Time::frameCount() % 30 == 0)
         Engine::Log::Info("[Autoplay] hint " + std::to_string(_hintIndex) + " target " + Engine::ToString(target) +
                           " p " + Engine::ToString(p) + " v " + Engine::ToString(v) + " ask " +

@@ -50,6 +50,11 @@ private:
     Engine::Ref<Level> _level;
     int _hintIndex = 0;
     float _holdUntil = 0.0f;
+    // Rocking a wedged blob loose: since when it has stood still under a steep tilt,
+    // until when it is tilted the other way, and the tilt it was stuck under.
+    float _stillSince = -1.0f;
+    float _rockUntil = 0.0f;
+    float _rockFrom = 0.5f;
 };
 
 }  // namespace Game
