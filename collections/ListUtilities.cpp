@@ -26,6 +26,7 @@ uint32_t ShuffleKeys::Next() {
 
 std::vector<int> ListUtilities::Range(int n) {
     std::vector<int> out;
+    out.reserve(size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i) out.push_back(i);
     return out;
 }

@@ -15,6 +15,7 @@
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/Main.h"
+#include "game/UIManager.h"
 #include "liquid/MercuryController.h"
 #include "liquid/MercuryManager.h"
 
@@ -36,12 +37,14 @@ constexpr float kFarBelow = 3.2f;
 // Downward speed (m/s) above which the blob counts as falling between floors; rolling
 // down a tilted floor at the speeds the player steers to stays well below it.
 constexpr float kFallingSpeed = 2.5f;
-// A blob slower than this (m/s) for kWedgedSeconds under a steep tilt is wedged; it is
-// then tilted the other way for kRockSeconds. Rolling blobs on a steep tilt move far
-// faster, and a blob held still on purpose is held with a level stage.
-constexpr float kStillSpeed = 0.05f;
-constexpr float kWedgedSeconds = 2.0f;
-constexpr float kRockSeconds = 0.8f;
+// Getting unstuck: a blob that moved less than kStuckDistance in kStuckSeconds while
+// the player steers is wedged (against a carrier, in a corner); the player rocks the
+// stage the other way for kRockSeconds, and after kRocksBeforeRetry rocks without
+// progress it presses retry, as a person would.
+constexpr float kStuckDistance = 0.4f;
+constexpr float kStuckSeconds = 3.0f;
+constexpr float kRockSeconds = 1.2f;
+constexpr int kRocksBeforeRetry = 3;
 
 void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
     b.Field("_main", &Autoplay::_main)
@@ -92,7 +95,8 @@ void Autoplay::Update() {
         _level = level;
         _hintIndex = 0;
         _holdUntil = 0.0f;
-        _stillSince = -1.0f;
+        _progressAt = -1.0f;
+        _rocks = 0;
         _rockUntil = 0.0f;
     }
     Raymarching::MercuryManager* mm = level->GetMercuryManager();
@@ -127,11 +131,13 @@ void Autoplay::Update() {
         // In the air: meet the landing floor tilted against the drift, so the blob
         // does not roll on with the speed it had when it dropped.
         driver->Hold(SliderFor(0.0f, v.x));
+        _progressAt = -1.0f;
         return;
     }
     if (Engine::Time::time() < _holdUntil) {
         // Keep the blob where it is: no speed wanted.
         driver->Hold(SliderFor(0.0f, v.x));
+        _progressAt = -1.0f;
         return;
     }
     Engine::Vector3 target;
@@ -141,22 +147,27 @@ void Autoplay::Update() {
         target = goal->position();
     else
         target = p;
-    float ask = SliderFor(target.x - p.x, v.x);
-    // Wedged: a blob that does not move under a steep tilt (caught against a crate or
-    // in a corner) is rocked the other way for a moment, as a person would.
+    const float ask = SliderFor(target.x - p.x, v.x);
     const float now = Engine::Time::time();
-    if (now < _rockUntil) {
-        ask = 1.0f - _rockFrom;
-    } else if (v.Magnitude() < kStillSpeed && std::fabs(ask - 0.5f) > 0.3f) {
-        if (_stillSince < 0.0f) _stillSince = now;
-        if (now - _stillSince > kWedgedSeconds) {
-            _rockFrom = ask;
-            _rockUntil = now + kRockSeconds;
-            _stillSince = -1.0f;
-            ask = 1.0f - ask;
+    if (_progressAt < 0.0f || Engine::Vector3::Distance(p, _progressFrom) > kStuckDistance) {
+        _progressFrom = p;
+        _progressAt = now;
+        _rocks = 0;
+    } else if (now >= _rockUntil && now - _progressAt > kStuckSeconds) {
+        if (_rocks >= kRocksBeforeRetry) {
+            Engine::Log::Info("[Autoplay] no progress after " + std::to_string(_rocks) + " rocks; pressing retry");
+            if (UIManager* ui = main->GetUIManager()) ui->OnClickRetryButton();
+            _progressAt = -1.0f;
+            return;
         }
-    } else {
-        _stillSince = -1.0f;
+        ++_rocks;
+        _rockUntil = now + kRockSeconds;
+        _rockSlider = ask >= 0.5f ? 0.1f : 0.9f;
+        _progressAt = now + kRockSeconds;
+    }
+    if (now < _rockUntil) {
+        driver->Hold(_rockSlider);
+        return;
     }
     driver->Hold(ask);
     if (_debug && Engine::Time::frameCount() % 30 == 0)

@@ -50,11 +50,13 @@ private:
     Engine::Ref<Level> _level;
     int _hintIndex = 0;
     float _holdUntil = 0.0f;
-    // Rocking a wedged blob loose: since when it has stood still under a steep tilt,
-    // until when it is tilted the other way, and the tilt it was stuck under.
-    float _stillSince = -1.0f;
+    // Getting unstuck (see Autoplay.cpp): where and when the blob last made progress,
+    // the rocks tried since, and the current rock's end and slider value.
+    Engine::Vector3 _progressFrom;
+    float _progressAt = -1.0f;
+    int _rocks = 0;
     float _rockUntil = 0.0f;
-    float _rockFrom = 0.5f;
+    float _rockSlider = 0.5f;
 };
 
 }  // namespace Game

@@ -182,9 +182,21 @@ void GameSession::OnFrameEnd() {
             _maxTilt = std::max(_maxTilt, std::fabs(stage->CurrentAngle()));
     }
     const auto& s = app->settings();
-    const bool ending = app->quitRequested() || (s.frames >= 0 && app->framesRun() >= s.frames) ||
-                        (s.seconds >= 0 && double(Engine::Time::time()) >= s.seconds - 1e-6);
-    if (ending) Finish();
+    const bool outOfTime = s.seconds >= 0 && double(Engine::Time::time()) >= s.seconds - 1e-6;
+    const bool ending = app->quitRequested() || (s.frames >= 0 && app->framesRun() >= s.frames) || outOfTime;
+    if (!ending) return;
+    // A run asked to clear a number of levels that runs out of time first did not do
+    // what it was asked: it says so and ends with status 1 (the summary still tells how far it got).
+    const Main* main = _main.Get();
+    const int cleared = main ? main->Statistics().levelsCleared : 0;
+    if (outOfTime && !app->quitRequested() && _stopAfterLevels > 0 && cleared < _stopAfterLevels) {
+        std::fprintf(stderr, "mercury: the run reached its --seconds limit (%s s of game time) with %d of %d levels cleared\n",
+                     Engine::ToString(float(s.seconds)).c_str(), cleared, _stopAfterLevels);
+        Engine::Log::Warning("[GameSession] the run reached its --seconds limit with " + std::to_string(cleared) + " of " +
+                             std::to_string(_stopAfterLevels) + " levels cleared");
+        Engine::Application::Quit(1);
+    }
+    Finish();
 }
 
 std::string GameSession::SummaryJson() const {

@@ -125,6 +125,7 @@ public:
 private:
     int RunMain(int argc, char** argv);
     int ListScenes();
+    int DescribeComponents();
     bool CheckOptionsApplyToScene(const std::string& sceneName, std::string& error);
     bool ParseSettings(AppSettings& out, std::string& error);
     bool LimitReached() const;

@@ -82,7 +82,7 @@ std::optional<std::string> CommandLine::Get(std::string_view name) {
     return it->second;
 }
 
-std::string CommandLine::Get(std::string_view name, std::string fallback) {
+std::string CommandLine::Get(std::string_view name, const std::string& fallback) {
     auto v = Get(name);
     return v ? *v : fallback;
 }

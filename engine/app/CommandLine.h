@@ -32,7 +32,7 @@ public:
 
     static bool Has(std::string_view name);
     static std::optional<std::string> Get(std::string_view name);
-    static std::string Get(std::string_view name, std::string fallback);
+    static std::string Get(std::string_view name, const std::string& fallback);
     // Typed reads; a value that does not parse leaves `error` set and returns nullopt.
     static std::optional<long long> GetInt(std::string_view name, std::string& error);
     static std::optional<double> GetNumber(std::string_view name, std::string& error);

@@ -297,7 +297,7 @@ Loader ScriptableLoader(const Reflection::TypeInfo* expected) {
     l.typeName = expected ? expected->name() : "ScriptableAsset";
     l.extensions = {".json"};
     l.parse = [](const AssetPath& p, std::string& error) -> std::shared_ptr<void> { return ParseJsonText(p, error); };
-    l.create = [expected](const AssetPath& p, std::shared_ptr<void> parsed, std::string& error) {
+    l.create = [expected](const AssetPath& p, const std::shared_ptr<void>& parsed, std::string& error) {
         return CreateScriptable(expected, p, *static_cast<json*>(parsed.get()), error);
     };
     return l;

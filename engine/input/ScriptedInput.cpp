@@ -1,11 +1,16 @@
 #include "engine/input/ScriptedInput.h"
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "engine/app/Application.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 
@@ -220,15 +225,33 @@ void ScriptedInput::RegisterCommand(std::string name, Command command) {
 }
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the input script " + path;
-        lines_.clear();
+    lines_.clear();
+    // Only a regular file of a script's size: a FIFO would block the start, a device
+    // could be read until memory runs out, a folder would read as an empty script.
+    constexpr long long kMaxBytes = 16ll << 20;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the input script " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadText(ss.str(), path, error);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxBytes) {
+        ::close(fd);
+        error = "cannot read the input script " + path + ": " +
+                (S_ISREG(info.st_mode) ? "it is larger than 16 MiB" : "it is not a regular file");
+        return false;
+    }
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return LoadText(text, path, error);
 }
 
 bool ScriptedInput::Parse(const Line& line, std::string& error) const {
@@ -259,7 +282,8 @@ bool ScriptedInput::LoadText(std::string_view text, std::string sourceName, std:
         pos = end + 1;
         if (words.empty()) continue;
         auto fail = [&](const std::string& why) {
-            error = source_ + ":" + std::to_string(number) + ": " + why;
+            // A line of garbage can be huge: the message keeps its start.
+            error = source_ + ":" + std::to_string(number) + ": " + (why.size() > 200 ? why.substr(0, 200) + "..." : why);
             lines_.clear();
             return false;
         };
@@ -296,7 +320,10 @@ void ScriptedInput::Queue(const Line& line, int64_t frame) {
     std::vector<ScriptedEvent> events;
     std::string error;
     if (!it->second.expand(args, events, error)) {
-        Log::Error("[ScriptedInput] " + source_ + ":" + std::to_string(line.number) + ": " + error);
+        // Found only while the script runs (a slider the scene does not have): bad
+        // input all the same, so the run stops with status 2 naming the file and line.
+        Log::UserError(source_ + ":" + std::to_string(line.number) + ": " + error);
+        Application::Quit(2);
         return;
     }
     for (auto& e : events) pending_.push_back({frame + std::max(0, e.frameOffset), e.event});
