@@ -248,6 +248,7 @@ void GameScreens::BuildLevelSelect(Engine::RectTransform* root) {
     const int worlds = _worldList ? std::max(1, _worldList->WorldCount()) : 1;
     const float cell = 170, gap = 34, rowGap = 40, worldHead = 70;
     const int perRow = 4;
+    const float gridMargin = (900 - perRow * cell - (perRow - 1) * gap) * 0.5f;  // the grid is centred
     int rows = 0;
     for (int w = 0; w < worlds; ++w) {
         const int first = _worldList ? _worldList->FirstLevelOf(w) : 0;
@@ -262,7 +263,7 @@ void GameScreens::BuildLevelSelect(Engine::RectTransform* root) {
     Label(Node(header, "Title", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Text", "Levels", 72, kPaper);
     Engine::Button* back = nullptr;
     {
-        auto* rt = Node(header, "Back", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {190, 96});
+        auto* rt = Node(header, "Back", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {gridMargin, 0}, {190, 96});
         Engine::Image* img = Panel(Fill(rt, "Face"), {0.16f, 0.19f, 0.28f, 1}, 44, true);
         back = rt->gameObject()->AddComponent<Engine::Button>();
         back->SetTargetGraphic(img);
@@ -278,14 +279,16 @@ void GameScreens::BuildLevelSelect(Engine::RectTransform* root) {
         const int next = (_worldList && w + 1 < worlds) ? _worldList->FirstLevelOf(w + 1) : count;
         const WorldInfo* info = _worldList && _worldList->WorldCount() > 0 ? &_worldList->_worlds[size_t(w)] : nullptr;
         y -= rowGap;
-        auto* head = Node(column, "World " + std::to_string(w + 1), {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {0, worldHead});
+        // The world's name over the first button of its grid.
+        auto* head = Node(column, "World " + std::to_string(w + 1), {0, 1}, {1, 1}, {0.5f, 1}, {0, y},
+                          {-2 * gridMargin, worldHead});
         Label(head, "Name", info ? info->_name : std::string("Levels"), 50, info ? info->_accentColor : kPaper,
               Engine::TextAnchor::MiddleLeft);
         y -= worldHead;
         for (int i = first; i < std::min(next, count); ++i) {
             const int col = (i - first) % perRow;
             if (col == 0 && i != first) y -= cell + gap;
-            const float x = (900 - perRow * cell - (perRow - 1) * gap) * 0.5f + col * (cell + gap) + cell * 0.5f;
+            const float x = gridMargin + col * (cell + gap) + cell * 0.5f;
             auto* rt = Node(column, "Level " + std::to_string(i + 1), {0, 1}, {0, 1}, {0.5f, 1}, {x, y - gap * 0.5f},
                             {cell, cell});
             LevelButton& lb = _levelButtons[size_t(i)];
