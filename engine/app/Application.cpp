@@ -48,6 +48,8 @@ CommandLineOption optDataDir("--data-dir", "DIR", "folder of the stored settings
 CommandLineOption optLog("--log", "FILE", "also write the log to FILE, one 'LEVEL<TAB>MESSAGE' line each");
 CommandLineOption optFixedDt("--fixed-dt", "S", "length of a fixed physics step in seconds (default 0.02)");
 CommandLineOption optFrameDt("--frame-dt", "S", "frame time of headless runs in seconds (default 1/60)");
+CommandLineOption optFrameJitter("--frame-jitter", "F",
+                                 "headless frames last the frame time times 1 plus or minus up to F (seeded by --seed)");
 CommandLineOption optSeed("--seed", "N", "seed of the random numbers, for repeatable runs");
 CommandLineOption optAssets("--assets", "DIR", "folder of the game's assets");
 CommandLineOption optWidth("--width", "PX", "screen width in pixels (headless default 540)");
@@ -149,6 +151,11 @@ bool Application::ParseSettings(AppSettings& s, std::string& error) {
         return error.empty();
     };
     if (!positive("--fixed-dt", s.fixedDt) || !positive("--frame-dt", s.frameDt)) return false;
+    if (auto v = CommandLine::GetNumber("--frame-jitter", error)) {
+        if (!(*v >= 0 && *v < 1)) error = "--frame-jitter expects a fraction from 0 up to (not including) 1";
+        s.frameJitter = float(*v);
+    }
+    if (!error.empty()) return false;
     if (auto v = CommandLine::GetInt("--seed", error)) {
         // Checked before it is narrowed: 4294967297 must not quietly become seed 1.
         if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
@@ -461,10 +468,23 @@ int Application::RunMain(int argc, char** argv) {
 
 bool HeadlessPlatform::Initialize(const AppSettings& settings, std::string& error) {
     frameDelta_ = settings.frameDt;
+    jitter_ = settings.frameJitter;
+    jitterState_ ^= static_cast<unsigned long long>(static_cast<unsigned>(settings.seed)) * 0xBF58476D1CE4E5B9ull;
     width_ = settings.width;
     height_ = settings.height;
     dpi_ = settings.dpi;
     return true;
+}
+
+float HeadlessPlatform::FrameDelta() {
+    if (jitter_ <= 0) return frameDelta_;
+    // splitmix64: a small generator that needs no state beyond one number.
+    unsigned long long z = (jitterState_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const double u = double(z >> 11) / double(1ull << 53);  // [0, 1)
+    return frameDelta_ * float(1.0 + jitter_ * (2.0 * u - 1.0));
 }
 
 void HeadlessPlatform::SetSize(int width, int height) {

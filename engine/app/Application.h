@@ -29,6 +29,7 @@ struct AppSettings {
     std::string assetsDir;    // empty: the folder the build was configured with
     float fixedDt = 0.02f;
     float frameDt = 1.0f / 60.0f;  // headless frame time
+    float frameJitter = 0;         // headless frame time varies by up to this fraction
     int seed = 0;
     bool seedGiven = false;
     int width = 540;

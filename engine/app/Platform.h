@@ -40,7 +40,7 @@ class HeadlessPlatform : public Platform {
 public:
     bool Initialize(const AppSettings& settings, std::string& error) override;
     bool PumpEvents() override { return true; }
-    float FrameDelta() override { return frameDelta_; }
+    float FrameDelta() override;
     bool IsHeadless() const override { return true; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -49,6 +49,11 @@ public:
 
 private:
     float frameDelta_ = 1.0f / 60.0f;
+    // --frame-jitter: each frame lasts frameDelta_ × (1 ± up to jitter_), drawn from a
+    // generator of its own seeded by --seed, so jittered runs repeat and the game's
+    // random numbers are the same as without jitter.
+    float jitter_ = 0;
+    unsigned long long jitterState_ = 0x9E3779B97F4A7C15ull;
     int width_ = 540;
     int height_ = 960;
     float dpi_ = 160;

@@ -1,18 +1,13 @@
 #include "engine/input/ScriptedInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include "engine/app/Application.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 namespace Engine {
 
@@ -226,31 +221,11 @@ void ScriptedInput::RegisterCommand(std::string name, Command command) {
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string& error) {
     lines_.clear();
-    // Only a regular file of a script's size: a FIFO would block the start, a device
-    // could be read until memory runs out, a folder would read as an empty script.
-    constexpr long long kMaxBytes = 16ll << 20;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read the input script " + path + ": " + std::strerror(errno);
+    std::string text, problem;
+    if (!ReadRegularFile(path, size_t(16) << 20, text, problem)) {
+        error = "cannot read the input script " + path + ": " + problem;
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxBytes) {
-        ::close(fd);
-        error = "cannot read the input script " + path + ": " +
-                (S_ISREG(info.st_mode) ? "it is larger than 16 MiB" : "it is not a regular file");
-        return false;
-    }
-    std::string text(static_cast<size_t>(info.st_size), '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    text.resize(got);
     return LoadText(text, path, error);
 }
 

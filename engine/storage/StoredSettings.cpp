@@ -19,6 +19,7 @@
 
 #include "engine/assets/JsonUtil.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 namespace Engine {
 
@@ -301,37 +302,12 @@ void StoredSettings::LoadLocked() {
     std::error_code ec;
     if (!fs::exists(file, ec)) return;  // first run: an empty store
 
-    // Only a regular file of a sane size is read: a FIFO would block the start before
-    // the first frame, a link to a device could be read until memory runs out.
-    // O_NONBLOCK keeps the open itself from waiting on a FIFO.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        MoveAsideLocked(file, "it cannot be opened for reading: " + ErrnoText(errno));
+    // An empty file leaves the text empty, which the parser rejects.
+    std::string text, problem;
+    if (!ReadRegularFile(file.string(), kMaxFileBytes, text, problem)) {
+        MoveAsideLocked(file, problem);
         return;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        MoveAsideLocked(file, "it is not a regular file");
-        return;
-    }
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
-        ::close(fd);
-        MoveAsideLocked(file, "it is " + std::to_string(info.st_size) + " bytes, more than the " +
-                                  std::to_string(kMaxFileBytes >> 20) + " MiB stored settings may hold");
-        return;
-    }
-    std::string text;
-    text.resize(static_cast<size_t>(info.st_size));
-    size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    text.resize(got);  // an empty file leaves the text empty, which the parser rejects
 
     if (std::string why; !JsonUtil::CheckLimits(text, why)) {
         MoveAsideLocked(file, "it cannot be read: " + why);

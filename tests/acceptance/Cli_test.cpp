@@ -1,5 +1,6 @@
 // Runs the mercury executable as a user would and checks its exit status, output and log.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -40,7 +41,7 @@ std::string ReadFile(const fs::path& p) {
 }
 
 fs::path FreshDir(const std::string& name) {
-    fs::path d = fs::path(::testing::TempDir()) / name;
+    fs::path d = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;

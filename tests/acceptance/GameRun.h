@@ -2,6 +2,7 @@
 // Runs the mercury executable as a player would, headless, and reads back what the
 // run left: its output, its log file, its stored settings and its summary.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -32,8 +33,14 @@ inline std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
+// A run's own folder; the process id keeps runs of two test processes (two checkouts
+// testing at once) out of each other's folders.
+inline fs::path RunDir(const std::string& name) {
+    return fs::path(::testing::TempDir()) / ("mercury-game-" + name + "-" + std::to_string(::getpid()));
+}
+
 inline fs::path FreshDir(const std::string& name) {
-    fs::path d = fs::path(::testing::TempDir()) / ("mercury-game-" + name);
+    fs::path d = RunDir(name);
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -42,7 +49,7 @@ inline fs::path FreshDir(const std::string& name) {
 // mercury --headless --data-dir DIR/data --log DIR/log.txt --summary DIR/summary.json ARGS
 inline Result Run(const std::string& name, const std::string& args, bool freshData = true) {
     Result r;
-    r.dir = fs::path(::testing::TempDir()) / ("mercury-game-" + name);
+    r.dir = RunDir(name);
     if (freshData) r.dir = FreshDir(name);
     fs::create_directories(r.dir);
     const std::string cmd = std::string(MERCURY_BINARY_DIR) + "/mercury --headless --quiet --data-dir " +

@@ -1,6 +1,7 @@
 // Every level can be cleared: the built-in player, moving the tilt slider through
-// the UI like a finger, clears each level within the level's own time limit; and
-// none is cleared by holding the slider at one end for that long.
+// the UI like a finger, clears each level within the level's own time limit, also
+// with a jittered frame time after the level before it; and none is cleared by
+// holding the slider at one end, or leaving it in the middle, for that long.
 #include "GameRun.h"
 
 namespace {
@@ -39,10 +40,29 @@ TEST_P(LevelAutoplay, TheBuiltInPlayerClearsItWithinItsTimeLimit) {
     EXPECT_EQ(r.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":" + std::to_string(next) + "}");
 }
 
-TEST_P(LevelAutoplay, HoldingTheSliderAtEitherEndNeverClearsIt) {
+// As a player in a window meets it: the frame time jitters (seeded, so the run
+// repeats) and the liquid arrives from the previous level, not from a fresh start.
+TEST_P(LevelAutoplay, TheBuiltInPlayerClearsItWithAJitteredFrameTimeComingFromThePreviousLevel) {
+    const LevelCase& c = GetParam();
+    const auto names = GameRun::LevelNames();
+    const int previous = (c.index + int(names.size()) - 1) % int(names.size());
+    const double limit = GameRun::TimeLimit(c.name);
+    const double budget = GameRun::TimeLimit(names[size_t(previous)]) + limit + 10;
+    GameRun::Result r = GameRun::Run("jitter-" + c.name, "--render off --autoplay --frame-jitter 0.2 --seed " +
+                                                             std::to_string(c.index + 1) + " --level " +
+                                                             std::to_string(previous) + " --levels 2 --seconds " +
+                                                             std::to_string(int(budget)));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto s = r.Summary();
+    ASSERT_EQ(s["levelsCleared"], 2) << s.dump(1);
+    EXPECT_EQ(s["levels"][1]["name"], c.name);
+    EXPECT_LE(s["levels"][1]["seconds"].get<double>(), limit) << s.dump(1);
+}
+
+TEST_P(LevelAutoplay, HoldingTheSliderAtEitherEndOrInTheMiddleNeverClearsIt) {
     const LevelCase& c = GetParam();
     const double limit = GameRun::TimeLimit(c.name);
-    for (const char* end : {"0", "1"}) {
+    for (const char* end : {"0", "1", "0.5"}) {
         GameRun::Result r = GameRun::Run("hold-" + c.name, "--render off --hold-slider " + std::string(end) +
                                                                " --level " + std::to_string(c.index) + " --seconds " +
                                                                std::to_string(int(limit)));
