@@ -10,9 +10,10 @@ std::string ReadText(std::string_view key) { return Engine::StoredSettings::Inst
 void WriteText(std::string_view key, std::string_view text) {
     Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
     settings.SetString(key, text);
-    // Save() logs an error naming the file when it cannot write; the value
-    // stays in memory and the next save tries again.
-    settings.Save();
+    // Written by the store's background writer, so a level load never waits for the
+    // disk; it logs an error naming the file when it cannot write, the value stays in
+    // memory and the next save tries again. The application waits for it at exit.
+    settings.SaveInBackground();
 }
 
 void DeleteKey(std::string_view key) { Engine::StoredSettings::Instance().DeleteKey(key); }

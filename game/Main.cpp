@@ -9,6 +9,7 @@
 #include "game/GameEvents.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
+#include "game/LevelServices.h"
 #include "game/UIManager.h"
 #include "input/InputController.h"
 
@@ -83,17 +84,20 @@ void Main::Start() {
     _gameStateMachine->GetState(GameState::Playing)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: playing state");
         StartLevel();
+        LevelServices::OnLevelStart(scene());
         GameEvents::LevelStarted.Invoke(CurrentLevelIndex());
     });
     _gameStateMachine->GetState(GameState::Completed)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: completed state");
         ++_statistics.levelsCleared;
+        LevelServices::OnLevelEnd(scene(), _levelManager.Get());
         GameEvents::LevelCleared.Invoke(CurrentLevelIndex());
         StartSequence(CompletedLevelSequence());
     });
     _gameStateMachine->GetState(GameState::Failed)->OnEnter.Subscribe([this] {
         Engine::Log::Info("[Main] change state - on enter: failed state");
         ++_statistics.failures;
+        LevelServices::OnLevelFail(scene());
         StartSequence(FailedLevelSequence());
     });
 

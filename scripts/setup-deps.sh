@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   nlohmann-json3-dev libstb-dev libtinygltf-dev
   libopenal-dev libsndfile1-dev
+  libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
 )

@@ -248,8 +248,10 @@ Subsystem* Application::FindSubsystem(std::string_view name) const {
 Scene& Application::ResetScene(const std::string& name) {
     if (scene_)
         for (auto& s : subsystems_) s->OnSceneUnloading(*scene_);
+    auto next = std::make_unique<Scene>(name);
+    if (scene_) scene_->MovePersistentObjectsTo(*next);  // what was marked DontDestroyOnLoad
     scene_.reset();
-    scene_ = std::make_unique<Scene>(name);
+    scene_ = std::move(next);
     Scene::SetActive(scene_.get());
     return *scene_;
 }

@@ -33,12 +33,39 @@ bool Number(const std::string& word, const char* what, float& out, std::string& 
     return true;
 }
 
+// The screen the positions of a frame are for; the headless default size when no
+// application runs (a script checked on its own).
+Vector2 ScreenPixels() {
+    if (Application* app = Application::Current())
+        return {float(app->platform().Width()), float(app->platform().Height())};
+    static const AppSettings defaults;
+    return {float(defaults.width), float(defaults.height)};
+}
+
+// A coordinate in pixels, or in percent of the screen's width (X) or height (Y) when
+// it ends with '%' ("50%"), so one script drives any screen size. Percentages are
+// resolved when their frame comes, against the screen of that moment.
+bool Coordinate(const std::string& word, const char* what, float screen, float& out, std::string& error) {
+    if (!word.empty() && word.back() == '%') {
+        float percent = 0;
+        if (!Number(word.substr(0, word.size() - 1), what, percent, error)) return false;
+        out = percent / 100.0f * screen;
+        if (!std::isfinite(out)) {
+            error = std::string("expected a number for ") + what + ", got \"" + word + "\" (too large)";
+            return false;
+        }
+        return true;
+    }
+    return Number(word, what, out, error);
+}
+
 bool Position(const Args& a, size_t at, Vector2& p, std::string& error) {
     if (a.size() < at + 2) {
         error = "expected the position X Y";
         return false;
     }
-    return Number(a[at], "X", p.x, error) && Number(a[at + 1], "Y", p.y, error);
+    const Vector2 screen = ScreenPixels();
+    return Coordinate(a[at], "X", screen.x, p.x, error) && Coordinate(a[at + 1], "Y", screen.y, p.y, error);
 }
 
 bool Count(const Args& a, size_t n, const char* usage, std::string& error) {
@@ -97,7 +124,7 @@ bool TouchEvents(const Args& a, std::vector<ScriptedEvent>* out, std::string& er
 }
 
 bool MouseEvents(const Args& a, std::vector<ScriptedEvent>* out, std::string& error) {
-    const char* usage = "mouse down|up BUTTON X Y, mouse move X Y or mouse scroll DY";
+    const char* usage = "mouse down|up BUTTON X Y, mouse move X Y, mouse delta DX DY [FRAMES] or mouse scroll DY";
     if (a.empty()) {
         error = std::string("expected ") + usage;
         return false;
@@ -118,6 +145,27 @@ bool MouseEvents(const Args& a, std::vector<ScriptedEvent>* out, std::string& er
         Vector2 p;
         if (!Position(a, 1, p, error)) return false;
         e = InputEvent::MouseMove(p);
+    } else if (a[0] == "delta") {
+        // Raw motion without a position (what a locked cursor reports), spread evenly
+        // over FRAMES frames so that a turn looks like a hand moving the mouse.
+        if (a.size() != 3 && a.size() != 4) {
+            error = std::string("expected ") + usage;
+            return false;
+        }
+        Vector2 d;
+        if (!Number(a[1], "DX", d.x, error) || !Number(a[2], "DY", d.y, error)) return false;
+        int frames = 1;
+        if (a.size() == 4 && (!ParseInt(a[3], frames) || frames < 1 || frames > 100000)) {
+            error = "expected FRAMES, a whole number from 1 to 100000, got \"" + a[3] + "\"";
+            return false;
+        }
+        if (out) {
+            InputEvent r;
+            r.type = InputEvent::Type::MouseRelative;
+            r.delta = d / float(frames);
+            for (int i = 0; i < frames; ++i) out->push_back({i, r});
+        }
+        return true;
     } else if (a[0] == "scroll") {
         if (!Count(a, 2, usage, error)) return false;
         float dy = 0;

@@ -6,12 +6,15 @@
 // One action a line: the frame number (1 is the first frame after the script
 // starts), the action and its arguments, separated by white space. '#' starts a
 // comment (a whole line or the end of one). Positions are pixels from the
-// bottom-left corner of the screen.
+// bottom-left corner of the screen, or percentages of its width and height
+// ("50% 25%"), resolved when their frame comes, so one script fits any screen.
 //
 //   FRAME pointer down|move|up X Y        the primary pointer: touch 0 and mouse button 0
 //   FRAME touch ID began|moved|stationary|ended|cancelled X Y
 //   FRAME mouse down|up BUTTON X Y        BUTTON 0 primary, 1 secondary, 2 middle
 //   FRAME mouse move X Y
+//   FRAME mouse delta DX DY [FRAMES]      raw motion (as with a locked cursor): pixels, y up,
+//                                         spread evenly over FRAMES frames (default 1)
 //   FRAME mouse scroll DY
 //   FRAME key down|up NAME                NAME as KeyCodeName: Space, A, LeftArrow, Alpha1 ...
 //   FRAME gamepad down|up BUTTON          A, B, X, Y, Start, DPadLeft ...

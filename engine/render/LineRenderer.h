@@ -23,6 +23,8 @@ public:
     void SetPosition(int index, Vector3 p);
     Vector3 GetPosition(int index) const;
     void SetPositions(const std::vector<Vector3>& p) { positions_ = p; }
+    // Appends one point at the end of the line.
+    void AddPosition(Vector3 p) { positions_.push_back(p); }
     const std::vector<Vector3>& positions() const { return positions_; }
 
     float startWidth = 0.1f, endWidth = 0.1f;

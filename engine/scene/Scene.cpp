@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 namespace Engine {
 
@@ -255,6 +256,60 @@ void Scene::FlushDestroys() {
     destroyQueue_ = std::move(later);
     for (auto& p : due)
         if (ObjectSlots::Resolve(p.handle) == p.object) Object::DestroyImmediate(p.object);
+}
+
+void Scene::MarkPersistent(GameObject* go) {
+    if (!go) return;
+    Transform* t = go->transform();
+    while (t->parent()) t = t->parent();
+    GameObject* root = t->gameObject();
+    if (!IsPersistent(root)) persistent_.emplace_back(root);
+}
+
+bool Scene::IsPersistent(const GameObject* go) const {
+    if (!go) return false;
+    const Transform* t = go->transform();
+    while (t->parent()) t = t->parent();
+    for (const auto& r : persistent_)
+        if (r.Get() == t->gameObject()) return true;
+    return false;
+}
+
+void Scene::MovePersistentObjectsTo(Scene& target) {
+    std::vector<Ref<GameObject>> marked = std::move(persistent_);
+    persistent_.clear();
+    for (auto& ref : marked) {
+        GameObject* root = ref.Get();
+        if (!root || root->IsDestroyRequested() || root->scene() != this) continue;
+        std::vector<GameObject*> subtree;
+        std::vector<Transform*> stack{root->transform()};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            subtree.push_back(t->gameObject());
+            for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
+        }
+        RemoveRoot(root);
+        for (GameObject* go : subtree) {
+            for (auto& c : go->components_) {
+                auto* b = dynamic_cast<Behaviour*>(c.get());
+                if (!b) continue;
+                StopSequencesOf(b);
+                if (c->running_) UnregisterBehaviour(b);
+            }
+            std::unique_ptr<GameObject> owned = ReleaseObject(go);
+            if (!owned) continue;
+            target.AdoptObject(std::move(owned));
+            for (auto& c : go->components_)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && c->running_) target.RegisterBehaviour(b);
+        }
+        target.AddRoot(root);
+        target.persistent_.emplace_back(root);
+    }
+}
+
+void DontDestroyOnLoad(GameObject* go) {
+    if (go && go->scene()) go->scene()->MarkPersistent(go);
 }
 
 void Scene::Clear() {

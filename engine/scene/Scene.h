@@ -60,6 +60,15 @@ public:
     // Destroys everything now (scene unload).
     void Clear();
 
+    // Objects that survive scene loads: the root of `go` is marked, and when the
+    // application replaces this scene it moves every marked root (with its whole
+    // subtree, its components and their state) into the next scene, where its
+    // behaviours keep running. Waiting sequences of the moved behaviours end.
+    void MarkPersistent(GameObject* go);
+    bool IsPersistent(const GameObject* go) const;
+    // Moves the marked roots that still live into `target` (they stay marked there).
+    void MovePersistentObjectsTo(Scene& target);
+
     // Sequences
     uint64_t StartSequence(Behaviour* owner, Sequence sequence);
     void StopSequence(uint64_t id);
@@ -101,6 +110,7 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
+    std::vector<Ref<GameObject>> persistent_;
     std::vector<Entry> behaviours_;
     std::vector<Entry> pendingBehaviours_;
     std::vector<Ref<Behaviour>> pendingStarts_;
@@ -114,6 +124,9 @@ private:
     int passDepth_ = 0;
     bool clearing_ = false;
 };
+
+// Marks the object's root to survive scene loads (see Scene::MarkPersistent).
+void DontDestroyOnLoad(GameObject* go);
 
 // RAII build batch.
 class SceneBuildScope {

@@ -92,10 +92,17 @@ fs::path StoredSettings::DefaultDirectory() {
 StoredSettings::StoredSettings(fs::path directory) : directory_(std::move(directory)) {}
 
 StoredSettings::~StoredSettings() {
-    if (lockFd_ >= 0) ::close(lockFd_);  // releases the folder's lock
+    {
+        std::lock_guard queue(queueMutex_);
+        stopWriter_ = true;
+    }
+    queueChanged_.notify_all();
+    if (writer_.joinable()) writer_.join();  // writes what is still pending first
+    if (lockFd_ >= 0) ::close(lockFd_);       // releases the folder's lock
 }
 
 void StoredSettings::SetDirectory(fs::path directory) {
+    Flush();  // a save still on its way belongs to the old folder, and may be read again
     std::lock_guard lock(mutex_);
     directory_ = std::move(directory);
     LoadLocked();
@@ -172,17 +179,76 @@ void StoredSettings::DeleteAll() {
 }
 
 bool StoredSettings::Save() {
-    std::lock_guard lock(mutex_);
+    std::string text;
+    fs::path directory;
+    uint64_t sequence;
+    {
+        std::lock_guard lock(mutex_);
+        text = SerializeLocked();
+        directory = directory_;
+        sequence = ++snapshots_;
+    }
+    // This snapshot is newer than any save still waiting for the background writer,
+    // which is dropped; one being written is finished first, so the file ends as this.
+    {
+        std::lock_guard queue(queueMutex_);
+        pending_.reset();
+    }
+    std::lock_guard write(writeMutex_);
+    return WriteSnapshotLocked(directory, text, sequence);
+}
+
+bool StoredSettings::WriteSnapshotLocked(const fs::path& directory, const std::string& text, uint64_t sequence) {
+    // An older snapshot that reaches the disk after a newer one would undo it.
+    if (sequence < written_) return true;
+    written_ = sequence;
+    return WriteLocked(directory, text);
+}
+
+void StoredSettings::SaveInBackground() {
+    Pending snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        snapshot.text = SerializeLocked();
+        snapshot.directory = directory_;
+        snapshot.sequence = ++snapshots_;
+    }
+    {
+        std::lock_guard queue(queueMutex_);
+        pending_ = std::move(snapshot);  // a newer snapshot replaces one not yet written
+        if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    }
+    queueChanged_.notify_all();
+}
+
+void StoredSettings::Flush() {
+    std::unique_lock queue(queueMutex_);
+    queueChanged_.wait(queue, [this] { return !pending_ && !writing_; });
+}
+
+void StoredSettings::WriterLoop() {
+    std::unique_lock queue(queueMutex_);
+    for (;;) {
+        queueChanged_.wait(queue, [this] { return pending_ || stopWriter_; });
+        if (!pending_) return;  // stopping with nothing left to write
+        Pending job = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        queue.unlock();
+        {
+            std::lock_guard write(writeMutex_);
+            WriteSnapshotLocked(job.directory, job.text, job.sequence);
+        }
+        queue.lock();
+        writing_ = false;
+        queueChanged_.notify_all();
+    }
+}
+
+std::string StoredSettings::SerializeLocked() {
     // Read the file first: saving an unread store would wipe what is on disk.
     EnsureLoadedLocked();
-
     const fs::path file = directory_ / kFileName;
-    // A temporary name of this process and this save alone: two instances on one
-    // folder never write into each other's file, and the last complete save wins.
-    static std::atomic<unsigned> saveCounter{0};
-    const fs::path temp = directory_ / (std::string(kFileName) + kTempSuffix + "-" + std::to_string(::getpid()) +
-                                        "-" + std::to_string(saveCounter++));
-
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, value] : values_) object[key] = value;
     std::string text;
@@ -203,20 +269,29 @@ bool StoredSettings::Save() {
         text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     text += '\n';
+    return text;
+}
 
+bool StoredSettings::WriteLocked(const fs::path& dir, const std::string& text) {
+    const fs::path file = dir / kFileName;
+    // A temporary name of this process and this save alone: two instances on one
+    // folder never write into each other's file, and the last complete save wins.
+    static std::atomic<unsigned> saveCounter{0};
+    const fs::path temp = dir / (std::string(kFileName) + kTempSuffix + "-" + std::to_string(::getpid()) +
+                                        "-" + std::to_string(saveCounter++));
     std::error_code ec;
-    fs::create_directories(directory_, ec);
+    fs::create_directories(dir, ec);
     if (ec) {
         ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": cannot create the directory: " +
                               ec.message());
         return false;
     }
-    LockDirectoryLocked();
+    LockDirectoryLocked(dir);
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": cannot create a temporary file in " +
-                              Quoted(directory_) + ": " + ErrnoText(errno));
+                              Quoted(dir) + ": " + ErrnoText(errno));
         return false;
     }
     // The data must be on the disk before the rename makes it the file, or a
@@ -233,7 +308,7 @@ bool StoredSettings::Save() {
     }
     if (!written) {
         ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": writing a temporary file in " +
-                              Quoted(directory_) + " failed: " + ErrnoText(error));
+                              Quoted(dir) + " failed: " + ErrnoText(error));
         ::unlink(temp.c_str());
         return false;
     }
@@ -246,12 +321,12 @@ bool StoredSettings::Save() {
     }
     // Make the rename itself durable. Some file systems refuse fsync on a
     // directory; the file content is safe by then, so that is not an error.
-    int dirFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    RemoveStaleTemporariesLocked();
+    RemoveStaleTemporariesLocked(dir);
     reportedSaveErrors_.clear();  // a cause that comes back after a good save is news again
     return true;
 }
@@ -261,24 +336,24 @@ void StoredSettings::ReportSaveErrorLocked(const std::string& message) {
     if (reportedSaveErrors_.insert(message).second) Log::Error(message);
 }
 
-void StoredSettings::LockDirectoryLocked() {
-    if (lockFd_ >= 0 && lockDirectory_ == directory_) return;
+void StoredSettings::LockDirectoryLocked(const fs::path& dir) {
+    if (lockFd_ >= 0 && lockDirectory_ == dir) return;
     if (lockFd_ >= 0) ::close(lockFd_);
-    lockDirectory_ = directory_;
-    const fs::path lockFile = directory_ / (std::string(kFileName) + ".lock");
+    lockDirectory_ = dir;
+    const fs::path lockFile = dir / (std::string(kFileName) + ".lock");
     lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd_ < 0) return;  // a folder that takes no lock file still saves
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        Log::Warning("Stored settings: " + Quoted(directory_) +
+        Log::Warning("Stored settings: " + Quoted(dir) +
                      " is in use by another running instance of the game; whichever saves last keeps its settings");
 }
 
-void StoredSettings::RemoveStaleTemporariesLocked() {
+void StoredSettings::RemoveStaleTemporariesLocked(const fs::path& dir) {
     // Temporaries left by a save that was killed: the old fixed name, and those of
     // processes that no longer run. Another live process's file is left alone.
     std::error_code ec;
     const std::string prefix = std::string(kFileName) + kTempSuffix;
-    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
         bool stale = name == prefix;

@@ -12,12 +12,16 @@
 //
 // The file is read lazily, on the first access. All operations are
 // thread-safe (one mutex per store); the game uses them from its main thread.
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace Engine {
 
@@ -72,6 +76,12 @@ public:
     // the directory if missing. Returns false and logs an error naming the
     // file if it cannot be written; the values stay in memory either way.
     bool Save();
+    // The same write on a thread of its own, so the caller never waits for the disk
+    // (a level load saves the reached level). Saves are written in order; a newer
+    // snapshot replaces one still waiting. Errors are logged as Save() logs them.
+    void SaveInBackground();
+    // Waits until every background save is on the disk (at exit; before reading the file).
+    void Flush();
 
 private:
     void EnsureLoadedLocked();
@@ -79,18 +89,43 @@ private:
     void MoveAsideLocked(const std::filesystem::path& file, std::string_view problem);
     // Writes `text` to a new set-aside name next to `file`; the name, or "" on failure.
     std::string CopyAsideLocked(const std::filesystem::path& file, const std::string& text);
+    // The file's text for the values now (reads the file first if it was not read).
+    std::string SerializeLocked();
+    // Writes `text` as directory/settings.json (temporary file, flush, rename). Called
+    // with writeMutex_ held: the members below it are the writer's.
+    bool WriteLocked(const std::filesystem::path& directory, const std::string& text);
+    // WriteLocked for snapshot number `sequence`, unless a newer one was written already.
+    bool WriteSnapshotLocked(const std::filesystem::path& directory, const std::string& text, uint64_t sequence);
     void ReportSaveErrorLocked(const std::string& message);
     // Takes the folder's advisory lock once (warning when another instance holds it).
-    void LockDirectoryLocked();
-    void RemoveStaleTemporariesLocked();
+    void LockDirectoryLocked(const std::filesystem::path& directory);
+    void RemoveStaleTemporariesLocked(const std::filesystem::path& directory);
+    void WriterLoop();
 
     mutable std::mutex mutex_;
     std::filesystem::path directory_;
     std::map<std::string, std::string, std::less<>> values_;
     bool loaded_ = false;
+    uint64_t snapshots_ = 0;  // snapshots taken (under mutex_)
+    // The writing side: one write at a time, from Save() or the background writer.
+    std::mutex writeMutex_;
+    uint64_t written_ = 0;  // the newest snapshot written
     std::set<std::string> reportedSaveErrors_;
     int lockFd_ = -1;
     std::filesystem::path lockDirectory_;
+
+    // The background writer: the newest snapshot not yet written, and its thread.
+    struct Pending {
+        std::filesystem::path directory;
+        std::string text;
+        uint64_t sequence = 0;
+    };
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::optional<Pending> pending_;
+    bool writing_ = false;
+    bool stopWriter_ = false;
+    std::thread writer_;
 };
 
 }  // namespace Engine

@@ -109,11 +109,12 @@ void Selectable::Update() { RefreshTint(); }
 
 // ---- Button ----
 
-void Button::Reflect(Reflection::TypeBuilder<Button>& b) { b.Base<Selectable>(); }
+void Button::Reflect(Reflection::TypeBuilder<Button>& b) { b.Base<Selectable>().Field("onClick", &Button::onClickCalls); }
 
 void Button::OnPointerClick(PointerEventData& e) {
     if (e.button != PointerButton::Left || !isActiveAndEnabled() || !IsInteractable()) return;
     onClick.Invoke();
+    onClickCalls.Invoke();
 }
 
 // ---- Slider ----

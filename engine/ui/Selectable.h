@@ -6,7 +6,8 @@
 // normal, highlighted (the pointer is over it), pressed (held down on it),
 // disabled.
 //
-// Button: raises onClick once per press that is released over the button.
+// Button: raises onClick once per press that is released over the button, then
+// runs the calls the scene binds to it (its "onClick" field).
 //
 // Slider: a value between minValue and maxValue (whole numbers when asked),
 // dragged with a handle; the fill rectangle stretches to the value and the handle
@@ -18,6 +19,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/SceneEvent.h"
 #include "engine/ui/EventSystem.h"
 
 namespace Engine {
@@ -77,7 +79,9 @@ protected:
 class Button : public Selectable, public IPointerClickHandler {
     ENGINE_REFLECTED(Button)
 public:
+    // Code subscribers; then the calls bound in the scene file ("onClick").
     Event<> onClick;
+    SceneEvent onClickCalls;
     void OnPointerClick(PointerEventData& e) override;
 };
 

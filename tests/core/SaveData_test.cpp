@@ -51,6 +51,7 @@ protected:
 
     // The value of the key as written in settings.json on disk.
     std::string OnDisk(const std::string& key) const {
+        Settings().Flush();  // saves are written by the store's background writer
         std::ifstream in(dir_ / "settings.json");
         std::stringstream text;
         text << in.rdbuf();
@@ -59,7 +60,10 @@ protected:
         return json[key].get<std::string>();
     }
     // A new program run: the store reads the file again.
-    void Restart() { Settings().SetDirectory(dir_); }
+    void Restart() {
+        Settings().Flush();
+        Settings().SetDirectory(dir_);
+    }
 
     fs::path dir_;
 };
@@ -70,7 +74,7 @@ TEST_F(SaveDataTest, FirstRunCreatesAndSavesADefaultModel) {
     EXPECT_EQ(store.SaveDataModel().LevelIndex, 0);
     EXPECT_EQ(log->Messages(), (std::vector<std::string>{"[SaveDataWrapper.Load] not exists data and create data"}));
     EXPECT_EQ(Settings().GetString(KEY), "{\"LevelIndex\":0}");
-    EXPECT_EQ(OnDisk(KEY), "{\"LevelIndex\":0}");  // flushed at once
+    EXPECT_EQ(OnDisk(KEY), "{\"LevelIndex\":0}");  // on the disk once the writer has run
 }
 
 TEST_F(SaveDataTest, SecondRunLoadsTheSavedIndex) {

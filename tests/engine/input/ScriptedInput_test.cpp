@@ -32,10 +32,16 @@ TEST(ScriptedInputTest, ReadingErrorsNameTheLine) {
         {"3 pointer down 1", "test.txt:1: expected pointer down|move|up X Y"},
         {"3 pointer press 1 2", "test.txt:1: expected pointer down|move|up X Y, got \"press\""},
         {"3 pointer down 1 y", "test.txt:1: expected a number for Y, got \"y\""},
+        {"3 pointer down 5x% 1", "test.txt:1: expected a number for X, got \"5x\""},
+        {"3 mouse move 10 %", "test.txt:1: expected a number for Y, got \"\""},
+        {"3 pointer down 3e38% 1", "test.txt:1: expected a number for X, got \"3e38%\" (too large)"},
         {"\n\n3 touch -1 began 1 2", "test.txt:3: expected a finger id"},
         {"3 touch 0 pressed 1 2", "got the phase \"pressed\""},
         {"3 key down Hyper", "test.txt:1: unknown key \"Hyper\""},
         {"3 mouse down 9 1 1", "expected a mouse button from 0 to 7"},
+        {"3 mouse delta 5", "expected mouse down|up BUTTON X Y, mouse move X Y, mouse delta DX DY [FRAMES]"},
+        {"3 mouse delta 5 x", "expected a number for DY, got \"x\""},
+        {"3 mouse delta 5 5 0", "expected FRAMES, a whole number from 1 to 100000"},
         {"3 gamepad axis LeftX 2", "a gamepad axis value lies between -1 and 1"},
         {"3 gamepad down Z", "unknown gamepad button \"Z\""},
     };
@@ -121,6 +127,15 @@ TEST_F(ReplayTest, ActionsArriveOnTheirFrames) {
     EXPECT_EQ(seen[7], "8: m000 @130,220 k000 h0.3");
 }
 
+TEST_F(ReplayTest, PercentPositionsAreFractionsOfTheScreen) {
+    // The replay's screen is 540 x 960.
+    auto seen = Run("1 pointer down 50% 25%\n2 pointer move 100% 0%\n3 pointer up 12.5 75%\n", 3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "1: m110 @270,240 t0:0@270,240 k000 h0");
+    EXPECT_EQ(seen[1], "2: m010 @540,0 t0:1@540,0 k000 h0");
+    EXPECT_EQ(seen[2], "3: m001 @12.5,720 t0:3@12.5,720 k000 h0");
+}
+
 TEST_F(ReplayTest, ReplayingTwiceGivesTheSameRun) {
     auto first = Run(kScript, 10);
     auto second = Run(kScript, 10);
@@ -149,6 +164,37 @@ TEST_F(ReplayTest, CommandsOfOtherLayersExpandOverFrames) {
     ScriptedInput bad;
     EXPECT_FALSE(bad.LoadText("1 tap 5 6", "x", error));
     EXPECT_NE(error.find("x:1: expected tap KEY"), std::string::npos) << error;
+}
+
+TEST_F(ReplayTest, MouseDeltaMovesTheRawMouseOverItsFrames) {
+    // "Mouse X"/"Mouse Y" are the frame's motion times 0.1; the position stays.
+    Application app;
+    AppSettings s;
+    s.headless = true;
+    s.subsystems = {"InputSubsystem"};
+    s.dataDir = ::testing::TempDir() + "mercury-input-test";
+    std::string error;
+    ASSERT_TRUE(app.Initialize(s, error)) << error;
+    app.ResetScene();
+    auto play = std::make_shared<ScriptedInput>();
+    ASSERT_TRUE(play->LoadText("1 mouse move 10 10\n2 mouse delta 40 -20 4\n3 mouse delta 0 100\n", "delta.txt", error))
+        << error;
+    ScriptedInput::Play(play, Time::frameCount());
+    std::vector<std::pair<float, float>> axes;
+    for (int i = 0; i < 7; ++i) {
+        app.RunFrame();
+        axes.push_back({Input::GetAxisRaw("Mouse X"), Input::GetAxisRaw("Mouse Y")});
+        EXPECT_EQ(Input::mousePosition(), Vector3(10, 10, 0)) << "frame " << i + 1;
+    }
+    app.Shutdown();
+    const std::vector<std::pair<float, float>> expected = {{1, 1},  {1, -0.5f}, {1, 9.5f}, {1, -0.5f},
+                                                           {1, -0.5f}, {0, 0}, {0, 0}};
+    // Frame 1 moves the mouse from (0, 0) to (10, 10): one unit on each axis.
+    ASSERT_EQ(axes.size(), expected.size());
+    for (size_t i = 0; i < axes.size(); ++i) {
+        EXPECT_NEAR(axes[i].first, expected[i].first, 1e-5) << "frame " << i + 1;
+        EXPECT_NEAR(axes[i].second, expected[i].second, 1e-5) << "frame " << i + 1;
+    }
 }
 
 TEST_F(ReplayTest, TheInputOptionLoadsTheFileAndRejectsABadOne) {

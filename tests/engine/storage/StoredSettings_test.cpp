@@ -374,6 +374,27 @@ TEST_F(StoredSettingsTest, TheSameSaveErrorIsLoggedOncePerCause) {
     EXPECT_EQ(log->Messages(Engine::LogLevel::Error).size(), 1u);
 }
 
+TEST_F(StoredSettingsTest, BackgroundSavesLandInOrderAndASyncSaveWinsOverOlderOnes) {
+    Engine::StoredSettings settings(dir_);
+    for (int i = 0; i < 50; ++i) {
+        settings.SetInt("i", i);
+        settings.SaveInBackground();
+    }
+    settings.Flush();
+    EXPECT_EQ(Engine::StoredSettings(dir_).GetInt("i", -1), 49);
+    // A plain save after background ones: the file ends as the plain save wrote it.
+    for (int i = 50; i < 60; ++i) {
+        settings.SetInt("i", i);
+        settings.SaveInBackground();
+    }
+    settings.SetInt("i", 100);
+    ASSERT_TRUE(settings.Save());
+    settings.Flush();
+    EXPECT_EQ(Engine::StoredSettings(dir_).GetInt("i", -1), 100);
+    for (auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 TEST_F(StoredSettingsTest, TwoWritersOnOneFolderNeverLoseACompleteSave) {
     // Two processes saving in turns as fast as they can: every save succeeds and the
     // file always holds one writer's complete content.

@@ -1,0 +1,109 @@
+#include "engine/storage/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// "<file>.tmp-<pid>-<n>": unique per process and per write, so concurrent
+// writers (two threads, or two processes on one data directory) never write
+// into each other's temporary file.
+fs::path TempPathFor(const fs::path& file) {
+    static std::atomic<unsigned long long> counter{0};
+    return fs::path(file.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1, std::memory_order_relaxed)));
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& error) {
+    const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(directory, ec);
+    if (ec) {
+        error = "cannot write " + Quoted(file) + ": cannot create the directory: " + ec.message();
+        return false;
+    }
+    const fs::path temp = TempPathFor(file);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + Quoted(file) + ": cannot open " + Quoted(temp) + ": " + ErrnoText(errno);
+        return false;
+    }
+    // The data must be on the disk before the rename makes it the file, or a
+    // power cut could leave a renamed but empty file.
+    bool written = WriteAll(fd, bytes.data(), bytes.size());
+    int failure = errno;
+    if (written && ::fsync(fd) != 0) {
+        written = false;
+        failure = errno;
+    }
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        error = "cannot write " + Quoted(file) + ": writing " + Quoted(temp) + " failed: " + ErrnoText(failure);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        failure = errno;
+        error = "cannot write " + Quoted(file) + ": renaming " + Quoted(temp) + " failed: " + ErrnoText(failure);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Some file systems refuse fsync on a directory; the content is safe by
+    // then, so that is not an error.
+    int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool ReadWholeFile(const fs::path& file, std::string& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + Quoted(file) + ": " + ErrnoText(errno);
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read " + Quoted(file) + ": read error";
+        return false;
+    }
+    out = buffer.str();
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file replacement that a crash or a kill never leaves half done: the
+// bytes go to a temporary file next to the target (a name of its own for every
+// write, so two writers never share one), which is flushed to the disk and then
+// renamed over the target; the directory is flushed too so the rename itself
+// lasts. The file on disk is always either the old or the new content.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// Creates the parent directory if needed. False with an error naming the file
+// (and the step that failed) when it cannot be written; the old file is then
+// untouched and no temporary file is left behind.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+
+// The whole content of a file; false with an error naming the file when it
+// cannot be read (a missing file is an error too: check existence first).
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string& error);
+
+}  // namespace Engine

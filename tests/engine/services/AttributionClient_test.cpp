@@ -1,0 +1,455 @@
+// The attribution client over a real collector on 127.0.0.1: the outbox holds
+// every record before anything is sent and across restarts, kills and outages;
+// delivery keeps order and a collector sees each record once; a failing or
+// hanging collector never holds up the main thread; the device id is made once.
+#include "engine/services/AttributionClient.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "CollectorProcess.h"
+#include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/StoredSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using CollectorTest::CollectorProcess;
+using Engine::AttributionClient;
+using Engine::AttributionClientOptions;
+using nlohmann::json;
+
+struct ClientTest : ::testing::Test {
+    fs::path dir;
+    std::unique_ptr<Engine::StoredSettings> settings;
+    std::unique_ptr<Engine::ScopedMemoryLog> log;
+
+    void SetUp() override {
+        Engine::Log::SetStderrEnabled(false);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::path(::testing::TempDir()) / ("mercury-attribution-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        settings = std::make_unique<Engine::StoredSettings>(dir);
+        log = std::make_unique<Engine::ScopedMemoryLog>();
+    }
+    void TearDown() override {
+        log.reset();
+        Engine::Log::SetStderrEnabled(true);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    AttributionClientOptions Options(const std::string& endpoint = "") {
+        AttributionClientOptions o;
+        o.directory = dir;
+        o.endpoint = endpoint;
+        o.settings = settings.get();
+        o.retryBaseSeconds = 0.02;
+        o.retryMaxSeconds = 0.2;
+        o.connectTimeoutSeconds = 2;
+        o.requestTimeoutSeconds = 5;
+        return o;
+    }
+    static void Track(AttributionClient& c, const std::string& tag) {
+        Engine::AttributionEvent e("tok");
+        e.AddCallbackParameter("n", tag);
+        c.TrackEvent(e);
+    }
+    json OutboxFile() const {
+        std::string text, error;
+        EXPECT_TRUE(Engine::ReadWholeFile(dir / "attribution-outbox.json", text, error)) << error;
+        return json::parse(text);
+    }
+    // Polls a condition for up to `seconds` (a bound for a broken build, not a timing check).
+    template <class F>
+    static bool Eventually(F&& f, double seconds = 20) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (f()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return f();
+    }
+    static std::vector<std::string> Tags(const std::vector<json>& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records)
+            if (r["kind"] == "event") out.push_back(r["callback_params"]["n"]);
+        return out;
+    }
+};
+
+TEST_F(ClientTest, EveryRecordIsInTheOutboxFileWhenTrackReturnsAndAfterARestart) {
+    std::vector<std::string> ids;
+    {
+        AttributionClient client(Options());
+        Engine::AttributionConfig config;
+        config.appToken = "abcdef123456";
+        client.Start(config);
+        Track(client, "a");
+        json file = OutboxFile();
+        ASSERT_EQ(file["records"].size(), 2u);  // the session, then the event
+        EXPECT_EQ(file["records"][0]["kind"], "session");
+        const json& e = file["records"][1];
+        EXPECT_EQ(e["kind"], "event");
+        EXPECT_EQ(e["event_token"], "tok");
+        EXPECT_EQ(e["app_token"], "abcdef123456");
+        EXPECT_EQ(e["environment"], "production");
+        EXPECT_EQ(e["device_id"], client.DeviceId());
+        EXPECT_EQ(e["callback_params"]["n"], "a");
+        EXPECT_TRUE(std::regex_match(e["id"].get<std::string>(),
+                                     std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+        Engine::AttributionAdRevenue revenue("src");
+        revenue.SetRevenue(0.5, "USD");
+        client.TrackAdRevenue(revenue);
+        const json outbox = OutboxFile();
+        for (const auto& r : outbox["records"]) ids.push_back(r["id"]);
+    }
+    // No temporary file is left behind.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    AttributionClient again(Options());
+    std::vector<std::string> reloaded;
+    for (const auto& text : again.PendingRecords()) reloaded.push_back(json::parse(text)["id"]);
+    EXPECT_EQ(reloaded, ids);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    // Order continues across runs.
+    again.Start({});
+    EXPECT_GT(json::parse(again.PendingRecords().back())["seq"].get<uint64_t>(),
+              json::parse(again.PendingRecords()[2])["seq"].get<uint64_t>());
+}
+
+TEST_F(ClientTest, AFullOutboxDropsTheOldestWithAWarning) {
+    auto options = Options();
+    options.outboxLimit = 3;
+    AttributionClient client(options);
+    client.Start({});
+    for (const char* tag : {"1", "2", "3", "4", "5"}) Track(client, tag);
+    std::vector<json> kept;
+    for (const auto& t : client.PendingRecords()) kept.push_back(json::parse(t));
+    EXPECT_EQ(Tags(kept), (std::vector<std::string>{"3", "4", "5"}));
+    EXPECT_EQ(OutboxFile()["records"].size(), 3u);
+    EXPECT_EQ(client.Stats().dropped, 3u);
+    auto warnings = log->sink().Messages(Engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find("the outbox is full (3 records); dropped the oldest record"), std::string::npos);
+}
+
+struct BadOutbox {
+    const char* name;
+    const char* text;
+    const char* problem;
+};
+
+void PrintTo(const BadOutbox& c, std::ostream* os) { *os << c.name; }
+
+class ClientBadOutbox : public ClientTest, public ::testing::WithParamInterface<BadOutbox> {};
+
+TEST_P(ClientBadOutbox, IsMovedAsideWithAWarningAndTheClientStartsEmpty) {
+    std::ofstream(dir / "attribution-outbox.json") << GetParam().text;
+    AttributionClient client(Options());
+    EXPECT_EQ(client.PendingCount(), 0u);
+    auto warnings = log->sink().Messages(Engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(GetParam().problem), std::string::npos) << warnings[0];
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        aside += entry.path().filename().string().rfind("attribution-outbox.json.corrupt-", 0) == 0;
+    EXPECT_EQ(aside, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClientBadOutbox,
+                         ::testing::Values(BadOutbox{"NotJson", "{\"records\": [", "not a JSON object"},
+                                           BadOutbox{"WrongVersion", R"({"version": 7, "records": []})", "/version"},
+                                           BadOutbox{"RecordsNotArray", R"({"version": 1, "records": {}})", "/records"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClientTest, ARecordWithoutAnIdIsSkippedAndTheRestKept) {
+    std::ofstream(dir / "attribution-outbox.json")
+        << R"({"version":1,"next_seq":5,"records":[{"seq":1},{"id":"x","seq":2,"kind":"event"}]})";
+    AttributionClient client(Options());
+    ASSERT_EQ(client.PendingCount(), 1u);
+    EXPECT_TRUE(log->sink().Contains("/records/0 is not a record"));
+}
+
+TEST_F(ClientTest, ABatchIsWrittenOnceAtItsOutermostEnd) {
+    AttributionClient client(Options());
+    client.Start({});
+    {
+        Engine::AttributionBatch outer(client);
+        Track(client, "a");
+        {
+            Engine::AttributionBatch inner(client);
+            Track(client, "b");
+        }
+        EXPECT_EQ(client.PendingCount(), 1u);  // the session only: nothing of the batch yet
+        EXPECT_EQ(OutboxFile()["records"].size(), 1u);
+        Track(client, "c");
+    }
+    std::vector<json> kept;
+    for (const auto& t : client.PendingRecords()) kept.push_back(json::parse(t));
+    EXPECT_EQ(Tags(kept), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(OutboxFile()["records"].size(), 4u);
+    // A batch still open at shutdown is kept too.
+    client.BeginBatch();
+    Track(client, "d");
+    client.Shutdown();
+    EXPECT_EQ(OutboxFile()["records"].size(), 5u);
+}
+
+TEST_F(ClientTest, TheDeviceIdIsMadeOnceAndStored) {
+    std::string id;
+    {
+        AttributionClient client(Options());
+        id = client.DeviceId();
+    }
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    Engine::StoredSettings reread(dir);
+    EXPECT_EQ(reread.GetString(AttributionClient::DEVICE_ID_KEY), id);
+    AttributionClient again(Options());
+    EXPECT_EQ(again.DeviceId(), id);
+    Engine::StoredSettings other(dir / "other");
+    auto o = Options();
+    o.settings = &other;
+    o.directory = dir / "other";
+    EXPECT_NE(AttributionClient(o).DeviceId(), id);
+}
+
+TEST_F(ClientTest, RecordsTrackedBeforeStartFollowTheSessionRecord) {
+    AttributionClient client(Options());
+    Track(client, "early");
+    EXPECT_EQ(client.PendingCount(), 0u);
+    Engine::AttributionConfig config;
+    config.appToken = "abcdef123456";
+    client.Start(config);
+    auto records = client.PendingRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(json::parse(records[0])["kind"], "session");
+    EXPECT_EQ(json::parse(records[1])["app_token"], "abcdef123456");
+    client.Start(config);
+    EXPECT_TRUE(log->sink().Contains("[Attribution] Start called again; ignored"));
+}
+
+TEST_F(ClientTest, DeliveryKeepsOrderAndTheCallbackRunsOnTheMainThreadOnChangeOnly) {
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.Start(dir / "received.jsonl", {"--attribution", R"({"network":"Net","tracker_token":"t1","cost_amount":2.5,"cost_type":"CPI","cost_currency":"USD"})"}));
+    int calls = 0;
+    std::thread::id callbackThread;
+    Engine::AttributionData seen;
+    {
+        AttributionClient client(Options(collector.Url()));
+        Engine::AttributionConfig config;
+        config.costDataWanted = true;
+        config.onAttributionChanged = [&](const Engine::AttributionData& d) {
+            ++calls;
+            callbackThread = std::this_thread::get_id();
+            seen = d;
+        };
+        client.Start(std::move(config));
+        for (int i = 0; i < 5; ++i) Track(client, std::to_string(i));
+        ASSERT_TRUE(client.WaitUntilDelivered(std::chrono::seconds(20)));
+        EXPECT_EQ(calls, 0);  // nothing runs off the main thread's dispatch
+        client.DispatchMainThread();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(callbackThread, std::this_thread::get_id());
+        EXPECT_EQ(seen.network, "Net");
+        EXPECT_EQ(seen.adid, client.DeviceId());
+        EXPECT_EQ(seen.costAmount, 2.5);
+        ASSERT_TRUE(client.Attribution());
+        EXPECT_EQ(client.Stats().delivered, 6u);
+        EXPECT_TRUE(OutboxFile()["records"].empty());
+    }
+    auto received = collector.Received();
+    ASSERT_EQ(received.size(), 6u);
+    EXPECT_EQ(received[0]["kind"], "session");
+    EXPECT_EQ(Tags(received), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    // The next run with the same attribution: no callback, as nothing changed.
+    AttributionClient next(Options(collector.Url()));
+    Engine::AttributionConfig config;
+    config.costDataWanted = true;
+    config.onAttributionChanged = [&](const Engine::AttributionData&) { ++calls; };
+    next.Start(std::move(config));
+    ASSERT_TRUE(next.WaitUntilDelivered(std::chrono::seconds(20)));
+    next.DispatchMainThread();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ClientTest, WithoutCostDataTheCostFieldsStayEmpty) {
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.Start(dir / "received.jsonl", {"--attribution", R"({"cost_amount":2.5,"cost_type":"CPI"})"}));
+    AttributionClient client(Options(collector.Url()));
+    client.Start({});
+    ASSERT_TRUE(client.WaitUntilDelivered(std::chrono::seconds(20)));
+    ASSERT_TRUE(client.Attribution());
+    EXPECT_FALSE(client.Attribution()->costAmount);
+    EXPECT_EQ(client.Attribution()->costType, "");
+}
+
+TEST_F(ClientTest, ACollectorDownForAWhileThenUpReceivesEverythingInOrder) {
+    int port = 0;
+    {
+        CollectorProcess probe;  // finds a free port, then frees it
+        ASSERT_TRUE(probe.Start(dir / "probe.jsonl"));
+        port = probe.port;
+    }
+    AttributionClient client(Options("http://127.0.0.1:" + std::to_string(port) + "/records"));
+    client.Start({});
+    std::vector<std::string> tracked;
+    for (int i = 0; i < 10; ++i) {
+        tracked.push_back(std::to_string(i));
+        Track(client, tracked.back());
+    }
+    ASSERT_TRUE(Eventually([&] { return client.Stats().failures >= 3; }));
+    client.DispatchMainThread();
+    EXPECT_TRUE(log->sink().Contains("[Attribution] delivery to http://127.0.0.1:" + std::to_string(port) +
+                                     "/records failed ("));
+    EXPECT_EQ(client.PendingCount(), 11u);
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.Start(dir / "received.jsonl", {}, port));
+    ASSERT_TRUE(client.WaitUntilDelivered(std::chrono::seconds(20)));
+    client.DispatchMainThread();
+    EXPECT_TRUE(log->sink().Contains("resumed after"));
+    auto received = collector.Received();
+    EXPECT_EQ(Tags(received), tracked);
+    EXPECT_EQ(received.size(), 11u);
+}
+
+struct Failing {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const Failing& c, std::ostream* os) { *os << c.name; }
+
+class ClientFailingCollector : public ClientTest, public ::testing::WithParamInterface<Failing> {};
+
+// The main thread goes on tracking and dispatching while a request is refused
+// over and over or hangs; nothing is lost and shutting down cuts a hanging request.
+TEST_P(ClientFailingCollector, NeverHoldsUpTheMainThreadAndLosesNothing) {
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.Start(dir / "received.jsonl", GetParam().args));
+    const bool hang = GetParam().args[0] == "--hang";
+    auto options = Options(collector.Url());
+    options.requestTimeoutSeconds = hang ? 600 : 5;  // a hanging request stays in flight all along
+    {
+        AttributionClient client(options);
+        client.Start({});
+        ASSERT_TRUE(Eventually([&] { return hang ? client.Stats().inFlight : client.Stats().failures >= 2; }));
+        for (int i = 0; i < 20; ++i) {
+            Track(client, std::to_string(i));
+            client.DispatchMainThread();
+        }
+        EXPECT_EQ(client.PendingCount(), 21u);
+        if (hang) EXPECT_TRUE(client.Stats().inFlight);  // the request still hangs: the tracking did not wait for it
+        else EXPECT_TRUE(log->sink().Contains("failed (HTTP 500, attempt 1)"));
+    }  // the client stops here, a hanging request cut off
+    AttributionClient reread(Options());
+    EXPECT_EQ(reread.PendingCount(), 21u);
+    EXPECT_TRUE(collector.Received().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClientFailingCollector,
+                         ::testing::Values(Failing{"ServerError", {"--status", "500"}}, Failing{"Hang", {"--hang"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClientTest, RecordsTheServiceRefusesAreDroppedWithAWarning) {
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.Start(dir / "received.jsonl", {"--status", "400"}));
+    AttributionClient client(Options(collector.Url()));
+    client.Start({});
+    Track(client, "x");
+    ASSERT_TRUE(client.WaitUntilDelivered(std::chrono::seconds(20)));
+    client.DispatchMainThread();
+    EXPECT_EQ(client.Stats().rejected, 2u);
+    EXPECT_TRUE(log->sink().Contains("(HTTP 400); dropped it"));
+}
+
+TEST(AttributionEndpoint, OnlyHttpUrlsWithAHostAreAccepted) {
+    const std::vector<std::pair<std::string, bool>> table = {
+        {"http://127.0.0.1:8080/records", true}, {"https://collect.example.org", true},
+        {"http://[::1]:9/x", true},              {"ftp://host/x", false},
+        {"http://", false},                      {"127.0.0.1:80", false},
+        {"http://host:99999/", false},           {"http://host/a b", false},
+        {"file:///etc/passwd", false}};
+    for (const auto& [url, ok] : table) {
+        std::string error;
+        EXPECT_EQ(AttributionClient::ValidEndpoint(url, error), ok) << url << ": " << error;
+    }
+}
+
+// Children track events and report each one once Track has returned; each is
+// killed with SIGKILL at a random moment. Afterwards one client delivers what is
+// left: every reported record reaches the collector exactly once.
+TEST_F(ClientTest, RecordsSurviveKillsAtRandomMomentsAndArriveOnce) {
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.Start(dir / "received.jsonl"));
+    std::mt19937 random(20240531);  // fixed: the same kill moments on every run
+    std::uniform_int_distribution<int> delayMs(2, 60);
+    std::set<std::string> reported;
+    for (int round = 0; round < 12; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            Engine::Log::SetStderrEnabled(false);
+            Engine::StoredSettings childSettings(dir);
+            auto o = Options(round % 3 == 2 ? "" : collector.Url());  // some rounds off-line
+            o.settings = &childSettings;
+            AttributionClient client(o);
+            client.Start({});
+            for (int i = 0;; ++i) {
+                const std::string tag = std::to_string(round) + "-" + std::to_string(i);
+                Track(client, tag);
+                const std::string line = tag + "\n";
+                if (::write(fds[1], line.data(), line.size()) < 0) ::_exit(3);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        }
+        ::close(fds[1]);
+        // The random moment is counted from the child's first tracked record.
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while (text.find('\n') == std::string::npos && (n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, size_t(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+        ::close(fds[0]);
+        // Only whole lines were reported after Track returned.
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            reported.insert(text.substr(start, end - start));
+    }
+    ASSERT_GE(reported.size(), 12u);  // at least one a round
+    AttributionClient last(Options(collector.Url()));
+    EXPECT_FALSE(log->sink().Contains("unusable"));  // every kill left a whole outbox file
+    last.Start({});
+    ASSERT_TRUE(last.WaitUntilDelivered(std::chrono::seconds(60)));
+    auto received = collector.Received();
+    std::map<std::string, int> times;
+    std::set<std::string> ids;
+    for (const auto& r : received) {
+        EXPECT_TRUE(ids.insert(r["id"].get<std::string>()).second) << "duplicate " << r["id"];
+        if (r["kind"] == "event") ++times[r["callback_params"]["n"]];
+    }
+    for (const auto& tag : reported) EXPECT_EQ(times[tag], 1) << tag;
+    for (const auto& [tag, count] : times) EXPECT_EQ(count, 1) << tag;
+}
+
+}  // namespace
