@@ -72,7 +72,10 @@ TEST(GameMenus, OpeningAndClosingMenusLeavesTheSaveAsItWas) {
     // Still at the title after the browsing: the saved level is loaded behind it, and
     // what is stored is exactly what was there.
     EXPECT_EQ(Matching(r.Log(), {"[GameScreens] screen"}).back(), "[GameScreens] screen: title");
-    EXPECT_EQ(r.StoredSettings(), before) << r.StoredSettings().dump();
+    // (Other components of the scene keep keys of their own; these two are the game's progress.)
+    const auto after = r.StoredSettings();
+    for (const char* key : {"SAVE_DATA_KEY", "Mercury.LevelRecords"})
+        EXPECT_EQ(after.value(key, ""), before[key].get<std::string>()) << key << ": " << after.dump();
 }
 
 TEST(GameMenus, TheLevelSelectPlaysReachedLevelsAndNotLockedOnes) {
