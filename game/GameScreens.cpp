@@ -22,6 +22,7 @@
 #include "game/LevelManager.h"
 #include "game/Main.h"
 #include "game/SceneExtras.h"
+#include "game/SoundSettings.h"
 #include "game/UIManager.h"
 #include "game/WorldList.h"
 
@@ -309,15 +310,21 @@ void GameScreens::BuildPause(Engine::RectTransform* root) {
     auto* screen = Fill(root, "Pause");
     _pauseScreen = screen->gameObject();
     Panel(Fill(screen, "Veil"), {0.02f, 0.03f, 0.07f, 0.62f}, 0, true);
-    auto* card = Node(screen, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {700, 720});
+    auto* card = Node(screen, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {700, 880});
     _pauseCard = card;
     Panel(card, {0.10f, 0.12f, 0.19f, 0.97f}, 70, true);
     Label(Node(card, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {0, 110}), "Text", "Paused", 76, kPaper);
-    MakeButton(card, "Resume", {0, 130}, {520, 130}, {1.0f, 0.78f, 0.25f, 1}, "Resume", 60, kInk)
+    MakeButton(card, "Resume", {0, 210}, {520, 130}, {1.0f, 0.78f, 0.25f, 1}, "Resume", 60, kInk)
         ->onClick.Subscribe([this] { Resume(); });
-    MakeButton(card, "Restart", {0, -30}, {520, 120}, {0.86f, 0.3f, 0.36f, 1}, "Retry", 54, kPaper)
+    MakeButton(card, "Restart", {0, 50}, {520, 120}, {0.86f, 0.3f, 0.36f, 1}, "Retry", 54, kPaper)
         ->onClick.Subscribe([this] { RetryFromPause(); });
-    MakeButton(card, "Levels", {0, -190}, {520, 120}, {0.20f, 0.24f, 0.35f, 1}, "Levels", 54, kPaper)
+    // The game's sound setting (stored, shared with the top band's Sound button and M).
+    Engine::Button* sound =
+        MakeButton(card, "Sound", {0, -110}, {520, 120}, {0.3f, 0.62f, 0.86f, 1}, "", 54, kPaper);
+    _soundLabel = Label(sound->transform()->GetChild(1)->gameObject()->GetComponent<Engine::RectTransform>(), "Label",
+                        "", 54, kPaper);
+    sound->onClick.Subscribe([] { SoundSettings::ToggleMuted(); });
+    MakeButton(card, "Levels", {0, -270}, {520, 120}, {0.20f, 0.24f, 0.35f, 1}, "Levels", 54, kPaper)
         ->onClick.Subscribe([this] { OpenLevelSelect(); });
 }
 
@@ -544,6 +551,7 @@ void GameScreens::Update() {
     }
     FitColumns();
     if (Current() == Screen::Title) RefreshTitle();
+    if (Engine::Text* t = _soundLabel.Get()) t->SetText(SoundSettings::IsMuted() ? "Sound: off" : "Sound: on");
     UpdateCelebration(Engine::Time::deltaTime());
     UpdateCurtain();
     _curtainOpenAge += dt;

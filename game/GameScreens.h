@@ -8,7 +8,8 @@
 //   level select  the worlds with their levels: cleared ones marked with their best
 //                 time, the next one to play highlighted, the ones beyond the reached
 //                 level locked; a tap plays the level (Main::PlayLevel)
-//   pause         Resume, Retry, Levels; the game's clock stands still while it is open
+//   pause         Resume, Retry, Sound (on/off, SoundSettings), Levels; the game's clock
+//                 stands still while it is open
 //   intro card    the level's number, name and hint for a moment after each new level
 //                 starts (it takes no touches)
 //   transition    a curtain in the next world's colour that closes at the end of the
@@ -150,7 +151,7 @@ private:
 
     // Built in code.
     Engine::Ref<Engine::GameObject> _titleScreen, _levelSelectScreen, _pauseScreen;
-    Engine::Ref<Engine::Text> _titlePlayDetail;
+    Engine::Ref<Engine::Text> _titlePlayDetail, _soundLabel;
     std::vector<LevelButton> _levelButtons;
     Engine::Ref<Engine::RectTransform> _levelColumn, _titleColumn, _pauseCard;
     Engine::Ref<Engine::CanvasGroup> _introGroup;

@@ -578,10 +578,10 @@ AnyAssetRequest LoadAsyncAny(const std::string& path, std::type_index preferred)
     };
     if (const Loader* loader = FindLoader(preferred); !loader || exists(loader->extensions))
         return AnyAssetRequest(detail::LoadAsyncErased(preferred, path));
-    for (auto& [name, type] : others)
-        if (exists(s.loaders.at(type).extensions)) return AnyAssetRequest(detail::LoadAsyncErased(type, path));
     if (exists(ScriptableLoader(nullptr).extensions))
         return AnyAssetRequest(detail::LoadAsyncScriptable(nullptr, path));
+    for (auto& [name, type] : others)
+        if (exists(s.loaders.at(type).extensions)) return AnyAssetRequest(detail::LoadAsyncErased(type, path));
     return AnyAssetRequest(detail::LoadAsyncErased(preferred, path));
 }
 

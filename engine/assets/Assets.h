@@ -195,8 +195,9 @@ AssetRequest<T> LoadAsync(const std::string& path) {
 }
 
 // Loads whatever asset the path names, not knowing its type beforehand: the loader of
-// `preferred` is tried first, then every other registered loader (by type name) and
-// settings assets (.json); the first whose file exists loads it. A path that names no
+// `preferred` is tried first, then settings assets (.json), then every other registered
+// loader (by type name); the first whose file exists loads it (so a JSON file is read as
+// a settings asset, not as an object template). A path that names no
 // file fails like a load of `preferred`. Finding the file checks the disk on the calling
 // thread (a few file-exists checks); reading and decoding run on the loading thread.
 AnyAssetRequest LoadAsyncAny(const std::string& path, std::type_index preferred);

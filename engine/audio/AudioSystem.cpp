@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,10 @@ struct Device {
     float peak = 0;
     float volume = 1;
     std::vector<float> scratch;
+    SNDFILE* capture = nullptr;
+    std::string captureFile;
+    int64_t captured = 0;
+    bool warnedNoAudio = false;
     LPALCLOOPBACKOPENDEVICESOFT loopbackOpen = nullptr;
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
@@ -112,7 +117,9 @@ bool AudioSystem::Open(AudioOutput output, std::string& error) {
         std::string why;
         ok = OpenPlayback(why);
         if (!ok) {
-            Log::Info("[Audio] " + why + "; sound is mixed off-line with the frame clock");
+            // Not an error: the game plays on, silently, with the same timing.
+            Log::Warning("[Audio] " + why + ": playing silently (sound is mixed off-line with the frame clock)");
+            d.warnedNoAudio = true;
             ok = OpenOffline(error);
         }
     } else {
@@ -130,14 +137,14 @@ bool AudioSystem::EnsureOpen() {
     if (IsOpen()) return true;
     std::string error;
     if (Open(AudioOutput::Offline, error)) return true;
-    static bool reported = false;
-    if (!reported) Log::Error("[Audio] " + error);
-    reported = true;
+    if (!D().warnedNoAudio) Log::Warning("[Audio] " + error + ": playing without sound");
+    D().warnedNoAudio = true;
     return false;
 }
 
 void AudioSystem::Close() {
     Device& d = D();
+    StopCapture();
     if (!d.device) return;
     // Voices and buffers belong to the device: let their owners forget them first.
     AudioNative::ReleaseAll();
@@ -176,9 +183,49 @@ void AudioSystem::Advance(double seconds) {
         int n = int(std::min<int64_t>(frames, kBlockFrames));
         d.render(d.device, d.scratch.data(), n);
         for (int i = 0; i < n * 2; ++i) d.peak = std::max(d.peak, std::fabs(d.scratch[size_t(i)]));
+        if (d.capture) d.captured += sf_writef_float(d.capture, d.scratch.data(), n);
         frames -= n;
         d.mixed += n;
     }
 }
+
+}  // namespace Engine
+
+namespace Engine {
+
+bool AudioSystem::StartCapture(const std::string& file, std::string& error) {
+    Device& d = D();
+    StopCapture();
+    if (d.output != AudioOutput::Offline) {
+        error = file + ": sound can only be recorded from the offline mixer";
+        return false;
+    }
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = d.rate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    d.capture = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!d.capture) {
+        error = file + ": cannot write the sound recording (" + sf_strerror(nullptr) + ")";
+        return false;
+    }
+    // Samples beyond full scale are clipped, not wrapped around.
+    sf_command(d.capture, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    d.captureFile = file;
+    d.captured = 0;
+    return true;
+}
+
+void AudioSystem::StopCapture() {
+    Device& d = D();
+    if (!d.capture) return;
+    sf_close(d.capture);
+    d.capture = nullptr;
+    Log::Info("[Audio] recorded " + std::to_string(double(d.captured) / std::max(d.rate, 1)) + " s of sound to " +
+              d.captureFile);
+}
+
+bool AudioSystem::IsCapturing() { return D().capture != nullptr; }
+int64_t AudioSystem::capturedFrames() { return D().captured; }
 
 }  // namespace Engine

@@ -23,7 +23,8 @@ public:
     // Opens the output (closing any open one). Playback falls back to Offline when the
     // machine has no usable sound device. False with an error when nothing could be opened.
     static bool Open(AudioOutput output, std::string& error);
-    // Opens an offline device if none is open; false when even that fails.
+    // Opens an offline device if none is open; false when even that fails (reported
+    // once, as a warning: the program goes on without sound).
     static bool EnsureOpen();
     static void Close();
     static bool IsOpen();
@@ -39,6 +40,16 @@ public:
     // Largest absolute sample value of the last Advance (0 for silence); tests use it
     // to hear whether something plays.
     static float lastPeak();
+
+    // Capture of the offline mix: every sample mixed from now on is appended to a WAV
+    // file (16-bit stereo at the mixing rate, 48 kHz) until StopCapture. Needs the offline
+    // output; false with an error naming the file when it cannot be written.
+    static bool StartCapture(const std::string& file, std::string& error);
+    // Finishes the file (its header then holds the length). Called by Close too.
+    static void StopCapture();
+    static bool IsCapturing();
+    // Sample frames written to the capture file so far.
+    static int64_t capturedFrames();
 
     // Master volume (the listener's gain), linear 0..1.
     static float volume();

@@ -32,6 +32,7 @@ Clocks& C() {
 
 namespace Time {
 float time() { return float(C().inFixed ? C().fixedTime : C().time); }
+float frameTime() { return float(C().time); }
 float deltaTime() { return C().inFixed ? C().fixedDeltaTime : C().deltaTime; }
 float unscaledTime() { return float(C().unscaledTime); }
 float unscaledDeltaTime() { return C().inFixed ? C().fixedDeltaTime : C().unscaledDeltaTime; }

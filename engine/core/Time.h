@@ -11,6 +11,9 @@ namespace Engine {
 namespace Time {
 // Game time of the current frame (or of the current fixed step, inside one).
 float time();
+// Game time of the current frame, also inside a fixed step (where time() reads the
+// fixed-step clock). Timers measured against the frame clock start from it.
+float frameTime();
 // Seconds since the previous frame, scaled (fixedDeltaTime inside a fixed step).
 float deltaTime();
 float unscaledTime();

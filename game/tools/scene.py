@@ -81,6 +81,9 @@ def write_scene(write_json):
         node("Retry", [rect([1, 1], [1, 1], [1, 1], [230, 100], [-60, -136]), image([0.86, 0.30, 0.36, 1], True, 51),
                        {"type": "Button", "id": 52, "fields": {"targetGraphic": {"ref": 51}}}], [
             node("Label", [stretch(), text("Retry", 48, [1, 1, 1, 1], "MiddleCenter")])], oid=50),
+        node("Mute", [rect([1, 1], [1, 1], [1, 1], [200, 100], [-310, -136]), image([0.30, 0.62, 0.86, 1], True, 1302),
+                      {"type": "Button", "id": 1303, "fields": {"targetGraphic": {"ref": 1302}}}], [
+            node("Label", [stretch(), text("Sound", 44, [1, 1, 1, 1], "MiddleCenter", cid=1304)])], oid=1301),
         node("Tilt Hint", [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [900, 60], [0, 268]),
                            text("<   tilt   >", 40, [0.75, 0.80, 0.92, 0.8], "MiddleCenter")]),
         slider("StageControlsSlider", 60, 61, rect([0.5, 0], [0.5, 0], [0.5, 0.5], [940, 96], [0, 180]),
@@ -125,5 +128,17 @@ def write_scene(write_json):
             {"type": "LevelNumberLabel", "fields": {"_levelManager": {"ref": 12}, "_text": {"ref": 41}}},
             {"type": "ContactSheet", "fields": {"_main": {"ref": 91}}},
         ], oid=90),
+        # Music and effects: the sound manager, the throttle of joins and splits, and the
+        # binding that plays them on the game's events (ids 13xx).
+        node("Sound", [
+            {"type": "SoundManager", "id": 1311, "fields": {
+                "seChannelCount": 12, "assetRootPath": "Sounds", "clipCacheSize": 16}},
+            {"type": "SoundWrapper", "id": 1312, "fields": {"_soundDataList": [
+                {"SoundNameKey": 1, "RandomMinInterval": 0.12, "RandomMaxInterval": 0.25},
+                {"SoundNameKey": 2, "RandomMinInterval": 0.15, "RandomMaxInterval": 0.3}]}},
+            {"type": "GameSound", "fields": {
+                "_soundManager": {"ref": 1311}, "_soundWrapper": {"ref": 1312}, "_muteButton": {"ref": 1303},
+                "_muteLabel": {"ref": 1304}, "_muteImage": {"ref": 1302}}},
+        ], oid=1310),
     ]}
     write_json("Scenes/Game.json", scene)

@@ -506,9 +506,19 @@ bool World::BuildShape(ColliderRec& c, Vector3 scale) {
     } else if (auto* b = dynamic_cast<BoxCollider*>(comp)) {
         Vector3 half = Abs3(Vector3::Scale(b->size(), scale)) * 0.5f;
         half = Vector3::Max(half, Vector3(1e-4f, 1e-4f, 1e-4f));
-        h = ShapeHolder();
-        h.shape = std::make_unique<btBoxShape>(ToBt(half));
-        h.type = kShapeBox;
+        if (h.shape && h.type == kShapeBox) {
+            // Resized in place, as the constructor sizes a new box: a new shape per
+            // change would allocate on every step of a scale animation.
+            auto* box = static_cast<btBoxShape*>(h.shape.get());
+            box->setMargin(CONVEX_DISTANCE_MARGIN);
+            const btScalar m = box->getMargin();
+            box->setImplicitShapeDimensions(ToBt(half) - btVector3(m, m, m));
+            box->setSafeMargin(ToBt(half));
+        } else {
+            h = ShapeHolder();
+            h.shape = std::make_unique<btBoxShape>(ToBt(half));
+            h.type = kShapeBox;
+        }
     } else if (auto* cap = dynamic_cast<CapsuleCollider*>(comp)) {
         const int axis = std::clamp(cap->direction(), 0, 2);
         const Vector3 s = Abs3(scale);
@@ -606,6 +616,10 @@ void World::DetachOwnObject(ColliderRec& c) {
     c.object.reset();
 }
 
+namespace {
+bool HasBehaviour(const GameObject* go, ListenCache& cache);
+}  // namespace
+
 void World::RebuildStructure() {
     structureDirty_ = false;
     std::vector<Transform*> chain;
@@ -636,12 +650,45 @@ void World::RebuildStructure() {
     }
     for (auto& b : bodies_)
         if (b->shapeDirty) RebuildBodyShape(*b);
+    ReserveContactBuffers();
+}
+
+// Whether the object has a behaviour, worked out once when its colliders enter the
+// simulation, so that the first contact of a collider (a shard landing) does not
+// fill its cache in the middle of the step.
+void World::PrimeListenCaches() {
+    for (auto& cp : colliders_) {
+        ColliderRec& c = *cp;
+        if (c.listenCache.handles.empty()) HasBehaviour(c.comp->gameObject(), c.listenCache);
+        if (c.body && c.body->listenCache.handles.empty())
+            HasBehaviour(c.body->comp->gameObject(), c.body->listenCache);
+    }
+}
+
+// Room for a few touching pairs per collider, taken when the structure changes, so
+// that the contact count climbing after bodies enter (fragments of a break meeting
+// each other and the floor) does not grow these buffers step after step.
+void World::ReserveContactBuffers() {
+    PrimeListenCaches();
+    const size_t room = colliders_.size() * 4;
+    if (touchEntries_.capacity() >= room) return;
+    touchEntries_.reserve(room);
+    sortedTouchEntries_.reserve(room);
+    touchKeys_.reserve(room);
+    pairs_.reserve(room);
+    scratchPairs_.reserve(room);
+    exitPairs_.reserve(room);
+    enterPairs_.reserve(room);
+    stayPairs_.reserve(room);
 }
 
 void World::RebuildBodyShape(BodyRec& b) {
     b.shapeDirty = false;
     btCollisionShape* root = b.empty.get();
-    std::vector<ColliderRec*> parts;
+    // A member buffer: a body whose collider is resized every step (a shrinking
+    // fragment) comes through here every step.
+    std::vector<ColliderRec*>& parts = shapeParts_;
+    parts.clear();
     for (ColliderRec* c : b.solids)
         if (c->shape.shape) parts.push_back(c);
     auto localOf = [&](const ColliderRec& c) {

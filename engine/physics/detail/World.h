@@ -270,6 +270,8 @@ private:
     void EnsureWorld();
     void DestroyWorldIfEmpty();
     void RebuildStructure();
+    void PrimeListenCaches();
+    void ReserveContactBuffers();
     BodyRec* FindAttachedBody(Collider* c, std::vector<Transform*>& chain, Transform*& end) const;
     bool BuildShape(ColliderRec& c, Vector3 scale);
     void RebuildBodyShape(BodyRec& b);
@@ -317,6 +319,7 @@ private:
 
     std::vector<PairState> pairs_;  // touching pairs after the last step, sorted by key
     std::vector<PairState> scratchPairs_;
+    std::vector<ColliderRec*> shapeParts_;  // scratch of RebuildBodyShape
     std::vector<Report> pendingExits_;
     std::vector<Report> reports_;
     std::vector<ContactPoint> reportContacts_;  // the contact ranges of reports_

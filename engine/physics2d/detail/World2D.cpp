@@ -404,6 +404,21 @@ void World2D::RebuildStructure() {
         BuildFixture(c);
         c.built = true;
     }
+    // Room for a few touching pairs per collider, taken when the structure changes,
+    // so that the contact count climbing after bodies enter does not grow these
+    // buffers step after step.
+    const size_t room = colliders_.size() * 4;
+    if (scratchPairs_.capacity() < room) {
+        scratchPairs_.reserve(room);
+        pairs_.reserve(room);
+        exitPairs_.reserve(room);
+        enterPairs_.reserve(room);
+        stayPairs_.reserve(room);
+        // Every touching pair can begin in one step; each report has two sides, the
+        // queues swap with the delivery buffers.
+        for (auto* v : {&reports_, &pendingExits_, &deliveryReports_}) v->reserve(room * 2);
+        for (auto* v : {&reportContacts_, &deliveryContacts_}) v->reserve(room * 4);
+    }
 }
 
 void World2D::SyncTransforms() {

@@ -188,6 +188,36 @@ TEST_F(ClipAssetTest, MissingOrBrokenClipFailsItsRequestWithAMessage) {
     }
 }
 
+struct AnyLoad {
+    const char* path;
+    bool hasAsset;
+    const char* assetType;  // what came back ("" when nothing did)
+    bool isClip;
+};
+
+TEST_F(ClipAssetTest, ALoadOfAnyTypeSaysWhatCameBack) {
+    std::ofstream(root + "/Sounds/Material.json") << R"({"type": "PhysicMaterial"})";
+    const std::vector<AnyLoad> cases = {
+        {"Sounds/Beep", true, "AudioClip", true},
+        {"Sounds/Material", true, "PhysicMaterial", false},
+        {"Sounds/Missing", false, "", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto request = Assets::LoadAsyncAny(c.path, typeid(AudioClip));
+        Finish(request);
+        ASSERT_TRUE(request.isDone());
+        EXPECT_EQ(request.hasAsset(), c.hasAsset);
+        if (c.hasAsset) {
+            EXPECT_EQ(request.assetTypeName(), c.assetType);
+        }
+        EXPECT_EQ(request.As<AudioClip>() != nullptr, c.isClip);
+        EXPECT_EQ(request.As<ScriptableAsset>() != nullptr, c.hasAsset && !c.isClip);
+    }
+    EXPECT_EQ(Assets::Load<AudioClip>("Sounds/Beep"), Assets::LoadAsyncAny("Sounds/Beep", typeid(AudioClip)).As<AudioClip>())
+        << "shared with typed loads";
+}
+
 // A headless application with only the audio subsystem: every frame mixes 1/60 s.
 struct SourceTest : ::testing::Test {
     Application app;
@@ -346,6 +376,41 @@ TEST_F(SourceTest, ClosingTheDeviceKeepsSourcesAndClipsUsable) {
     EXPECT_TRUE(source->isPlaying());
     Frames(6);
     EXPECT_NEAR(source->time(), 0.1f, kSlack);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SourceTest, TheOfflineMixCanBeRecordedToAWavFile) {
+    const std::string file = TempDir("mercury-audio-capture") + "/mix.wav";
+    std::string error;
+    ASSERT_TRUE(AudioSystem::StartCapture(file, error)) << error;
+    Frames(6);  // 0.1 s of silence
+    source->SetClip(Tone(0.2f));
+    source->Play();
+    Frames(30);
+    AudioSystem::StopCapture();
+    EXPECT_FALSE(AudioSystem::IsCapturing());
+    SF_INFO info{};
+    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.frames, 36 * 800) << "every mixed sample, 1/60 s a frame";
+    std::vector<float> samples(size_t(info.frames) * 2);
+    sf_readf_float(f, samples.data(), info.frames);
+    sf_close(f);
+    float before = 0, during = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float& peak = i < 2 * 4800 ? before : during;  // the first 0.1 s, then the rest
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+    EXPECT_EQ(before, 0.0f) << "silence before the tone";
+    EXPECT_GT(during, 0.2f) << "the tone is in the file";
+    EXPECT_FALSE(AudioSystem::StartCapture("/nonexistent/dir/mix.wav", error));
+    EXPECT_NE(error.find("/nonexistent/dir/mix.wav"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -166,3 +166,31 @@ TEST_F(QueryTest, DegenerateRaysHitNothing) {
 
 }  // namespace
 }  // namespace PhysicsTest
+
+namespace PhysicsTest {
+namespace {
+
+// A box resized through its transform's scale (a shrinking fragment, a growing
+// platform) is hit, and rests, at its new size, on a body or alone.
+TEST_F(QueryTest, ABoxScaledAfterItWasBuiltTakesItsNewSize) {
+    GameObject* wall = CreateBox("scaled wall", Vector3(-5, 0, 0), Vector3::one, Kind::Static);
+    GameObject* crate = CreateBox("scaled crate", Vector3(0, 0, -5), Vector3::one, Kind::Kinematic);
+    Simulate(1);
+    const struct {
+        float scale;
+        float wallFace, crateFace;  // distance from the origin to the near faces
+    } cases[] = {{2.0f, 4.0f, 4.0f}, {0.5f, 4.75f, 4.75f}, {1.0f, 4.5f, 4.5f}};
+    for (const auto& c : cases) {
+        wall->transform()->SetLocalScale(Vector3::one * c.scale);
+        crate->transform()->SetLocalScale(Vector3::one * c.scale);
+        Simulate(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(0, 0.1f, 0), Vector3(-1, 0, 0), hit));
+        EXPECT_NEAR(hit.distance, c.wallFace, 1e-3) << "scale " << c.scale;
+        ASSERT_TRUE(Physics::Raycast(Vector3(0.1f, 0, 0), Vector3(0, 0, -1), hit));
+        EXPECT_NEAR(hit.distance, c.crateFace, 1e-3) << "scale " << c.scale;
+    }
+}
+
+}  // namespace
+}  // namespace PhysicsTest
