@@ -171,10 +171,10 @@ TEST(GameLayout, TheBandsKeepToTheirEdgesAndLeaveThePlayAreaFree) {
                     EXPECT_TRUE(e->rect.Inside(bandBox)) << where << ": " << e->path << " " << e->rect;
                 }
             }
-            const char* controls[] = {"Canvas/Top Band/Level Number", "Canvas/Top Band/Pause", "Canvas/Top Band/Retry",
+            const char* controls[] = {"Canvas/Top Band/Level Number", "Canvas/Top Band/Mute", "Canvas/Top Band/Pause", "Canvas/Top Band/Retry",
                                       "Canvas/Top Band/Progress"};
-            for (size_t a = 0; a < 4; ++a)
-                for (size_t b = a + 1; b < 4; ++b) {
+            for (size_t a = 0; a < 5; ++a)
+                for (size_t b = a + 1; b < 5; ++b) {
                     const Element* ea = l.Find(controls[a]);
                     const Element* eb = l.Find(controls[b]);
                     ASSERT_TRUE(ea && eb) << where << controls[a] << controls[b];
