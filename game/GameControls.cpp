@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/GameScreens.h"
 #include "game/UIManager.h"
 
 namespace Game {
@@ -23,6 +24,7 @@ void TiltSliderDriver::Reflect(Engine::Reflection::TypeBuilder<TiltSliderDriver>
 void GameControls::Reflect(Engine::Reflection::TypeBuilder<GameControls>& b) {
     b.Field("_uiManager", &GameControls::_uiManager)
         .Field("_driver", &GameControls::_driver)
+        .Field("_screens", &GameControls::_screens)
         .Field("_keySliderSpeed", &GameControls::_keySliderSpeed)
         .Field("_stickDeadZone", &GameControls::_stickDeadZone);
 }
@@ -93,22 +95,35 @@ void TiltSliderDriver::OnDisable() { Release(); }
 
 // ---- GameControls ----
 
-void GameControls::SetReferences(UIManager* ui, TiltSliderDriver* driver) {
+void GameControls::SetReferences(UIManager* ui, TiltSliderDriver* driver, GameScreens* screens) {
     _uiManager = ui;
     _driver = driver;
+    _screens = screens;
 }
 
 void GameControls::Update() {
     using Engine::Input;
     using Engine::KeyCode;
 
+    GameScreens* screens = _screens.Get();
     if (Input::GetKeyDown(KeyCode::Escape) || Input::GetGamepadButtonDown(Engine::GamepadButton::Back)) {
-        Engine::Log::Info("[GameControls] quit");
-        Engine::Application::Quit(0);
+        if (screens && screens->Back()) {
+            Engine::Log::Info("[GameControls] back");
+        } else {
+            Engine::Log::Info("[GameControls] quit");
+            Engine::Application::Quit(0);
+        }
     }
     if (Input::GetKeyDown(KeyCode::F11))
         if (Engine::Application* app = Engine::Application::Current())
             app->platform().SetFullscreen(!app->platform().IsFullscreen());
+    if (screens && screens->IsMenuOpen()) {
+        _keyHeld = false;
+        _stickHeld = false;
+        return;
+    }
+    if (screens && (Input::GetKeyDown(KeyCode::P) || Input::GetGamepadButtonDown(Engine::GamepadButton::Start)))
+        if (screens->OpenPause()) return;
     UIManager* ui = _uiManager.Get();
     if (ui && (Input::GetKeyDown(KeyCode::R) || Input::GetGamepadButtonDown(Engine::GamepadButton::Y))) {
         // What a tap on the retry button does.

@@ -6,7 +6,11 @@
 //   Left/Right arrows, A/D   move the tilt slider while held
 //   gamepad left stick       sets the tilt (back to level when the stick is let go)
 //   R, gamepad Y             retry (the retry button's click)
-//   Escape, gamepad Back     quit
+//   P, gamepad Start         pause
+//   Escape, gamepad Back     back: closes the open menu (GameScreens); with none
+//                            open, quits
+//
+// While a menu is open the tilt and retry keys do nothing: the menu has the screen.
 //   F11                      toggle fullscreen
 #include "engine/assets/Reflection.h"
 #include "engine/core/Ref.h"
@@ -19,6 +23,7 @@ class Slider;
 
 namespace Game {
 
+class GameScreens;
 class UIManager;
 
 // A virtual finger on the tilt slider. Callers ask for a slider value every frame
@@ -56,10 +61,11 @@ class GameControls : public Engine::Behaviour {
     ENGINE_REFLECTED(GameControls)
 public:
     void Update() override;
-    void SetReferences(UIManager* ui, TiltSliderDriver* driver);
+    void SetReferences(UIManager* ui, TiltSliderDriver* driver, GameScreens* screens = nullptr);
 
 private:
     Engine::Ref<UIManager> _uiManager;
+    Engine::Ref<GameScreens> _screens;
     Engine::Ref<TiltSliderDriver> _driver;
     float _keySliderSpeed = 1.2f;  // slider units per second while a key is held
     float _stickDeadZone = 0.2f;   // stick deflection below which the stick lets go

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/Main.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/StageManager.h"
 
 namespace Game {
 
@@ -172,6 +175,12 @@ void GameSession::OnSwitchedState(GameState, GameState current) {
 void GameSession::OnFrameEnd() {
     Engine::Application* app = Engine::Application::Current();
     if (!app) return;
+    if (Main* main = _main.Get()) {
+        LevelManager* lm = main->GetLevelManager();
+        Level* level = lm ? lm->CurrentLevel() : nullptr;
+        if (StageManager* stage = level ? level->GetStageManager() : nullptr)
+            _maxTilt = std::max(_maxTilt, std::fabs(stage->CurrentAngle()));
+    }
     const auto& s = app->settings();
     const bool outOfTime = s.seconds >= 0 && double(Engine::Time::time()) >= s.seconds - 1e-6;
     const bool ending = app->quitRequested() || (s.frames >= 0 && app->framesRun() >= s.frames) || outOfTime;
@@ -203,6 +212,7 @@ std::string GameSession::SummaryJson() const {
     const LevelManager* lm = main ? main->GetLevelManager() : nullptr;
     j["levelIndex"] = lm ? lm->CurrentLevelIndex() : 0;
     j["levelCount"] = lm ? lm->LevelCount() : 0;
+    j["maxTiltDegrees"] = _maxTilt;
     nlohmann::json levels = nlohmann::json::array();
     for (const LevelRecord& r : _cleared)
         levels.push_back({{"index", r.index},
@@ -226,7 +236,8 @@ void GameSession::Finish() {
                              ", restarts: " + std::to_string(stats.restarts) +
                              ", retries: " + std::to_string(stats.retries) +
                              ", frames: " + std::to_string(Engine::Time::frameCount()) +
-                             ", seconds: " + Engine::ToString(Engine::Time::time());
+                             ", seconds: " + Engine::ToString(Engine::Time::time()) +
+                             ", max tilt: " + Engine::ToString(_maxTilt);
     Engine::Log::Info(line);
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);

@@ -10,7 +10,8 @@
 //                    (level design checks: no level may be cleared that way)
 //
 // The summary counts levels cleared, restarts (restart zones), retries (retry
-// presses acted on), frames and seconds of game time, and lists every cleared level
+// presses acted on), frames, seconds of game time and the largest stage tilt seen
+// (degrees either way), and lists every cleared level
 // with the seconds it took from Playing to Completed.
 #include <filesystem>
 #include <string>
@@ -59,6 +60,7 @@ private:
     int _restartsAtStart = 0;
     int _retriesAtStart = 0;
     int _stopAfterLevels = -1;
+    float _maxTilt = 0;  // the largest stage angle seen at a frame's end, degrees either way
     std::string _summaryFile;
     // Where a --level run without --data-dir keeps its copy of the stored settings.
     std::filesystem::path _copyDirectory;

@@ -36,6 +36,8 @@ void Level::Reflect(Engine::Reflection::TypeBuilder<Level>& b) {
         .Field("_allCarrierControllersRoot", &Level::_allCarrierControllersRoot)
         .Field("_stageManager", &Level::_stageManager)
         .Field("_goalAnchor", &Level::_goalAnchor)
+        .Field("_levelName", &Level::_levelName)
+        .Field("_levelHint", &Level::_levelHint)
         .Field("_timeLimit", &Level::_timeLimit)
         .Field("_autoplayHints", &Level::_autoplayHints);
 }

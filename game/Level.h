@@ -6,6 +6,7 @@
 // mercury, progress bar and pull line each frame; the camera after all frame
 // updates). It reports cleared once the player's blob touched a goal zone and
 // restart once it touched a restart zone; it never fails.
+#include <string>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
@@ -124,6 +125,10 @@ public:
     Engine::Transform* GoalAnchor() const { return _goalAnchor.Get(); }
     ICameraController* CameraController() const;
     const std::vector<Engine::Ref<CarrierController>>& AllCarrierControllers() const { return _allCarrierControllers; }
+    // The level's name and a one-line hint for the intro card (both optional: an
+    // empty name shows "Level N" alone, an empty hint no hint line).
+    const std::string& LevelName() const { return _levelName; }
+    const std::string& LevelHint() const { return _levelHint; }
     // Seconds the built-in player may take for this level before it counts as stuck.
     float TimeLimit() const { return _timeLimit; }
     // Optional hints for the built-in player, in the order it should follow them.
@@ -144,6 +149,8 @@ private:
     std::vector<Engine::Ref<CarrierController>> _allCarrierControllers;
     bool _isStartedLevel = false;
     bool _isCleared = false;
+    std::string _levelName;
+    std::string _levelHint;
     // Level-design data read by the built-in player and the acceptance tests.
     float _timeLimit = 60.0f;
     std::vector<AutoplayHint> _autoplayHints;

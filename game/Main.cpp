@@ -188,6 +188,16 @@ void Main::OnClickNextLevelButton() {
     ChangeState(GameState::Loading);
 }
 
+bool Main::PlayLevel(int levelIndex) {
+    LevelManager* lm = _levelManager.Get();
+    if (!lm || !_gameStateMachine || !_gameStateMachine->EqualsCurrentState(GameState::Playing)) return false;
+    if (levelIndex < 0 || levelIndex >= lm->LevelCount()) return false;
+    Engine::Log::Info("[Main.PlayLevel] level index: " + std::to_string(levelIndex));
+    lm->SetLevelIndex(levelIndex);
+    ChangeState(GameState::Loading);
+    return true;
+}
+
 void Main::Update() {
     if (!_gameStateMachine) return;
     _inputController->ManualUpdate();

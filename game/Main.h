@@ -57,6 +57,10 @@ public:
     void OnClickRetryLevelButton();
     // Next level: advances the index, then ChangeState(Loading). Meant to be bound to a control.
     void OnClickNextLevelButton();
+    // A level chosen in the level select: sets the index, then ChangeState(Loading).
+    // Only while Playing (false otherwise, nothing changes): a result sequence that
+    // runs would otherwise advance the index again under the chosen level.
+    bool PlayLevel(int levelIndex);
 
     Utilities::ServiceLocator* ServiceLocator() const { return _serviceLocator.Get(); }
     GameStateMachine* StateMachine() const { return _gameStateMachine.get(); }

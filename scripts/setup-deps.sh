@@ -11,6 +11,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-apps
 )
 
 missing=()

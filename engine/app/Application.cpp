@@ -241,6 +241,12 @@ void Application::RunFrame() {
     Scene& scene = *scene_;
     for (auto& s : subsystems_) s->BeginFrame();
     scene.RunPendingStarts();
+    // A first frame shorter than a fixed step is owed one step: whatever a scene builds
+    // in its first step (the game loads its level there) is then on screen in the very
+    // first frame instead of an empty one. The step is added to the accumulator, so
+    // every later step falls in the same frame as it would without it.
+    if (framesRun_ == 0 && TimeDriver::FixedStepsDue(settings_.maxFixedStepsPerFrame) == 0)
+        TimeDriver::OweFixedStep();
     const int steps = TimeDriver::FixedStepsDue(settings_.maxFixedStepsPerFrame);
     for (int i = 0; i < steps; ++i) {
         TimeDriver::BeginFixedStep();

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
@@ -14,6 +15,18 @@ bool SdlPlatform::Initialize(const AppSettings& settings, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("cannot open a window (") + SDL_GetError() +
                 "); use --headless on a machine without a display";
+        return false;
+    }
+    // Without a display SDL falls back to a driver that draws nowhere (offscreen or
+    // dummy), and the game would run invisibly. Unless someone asked for such a driver
+    // by name, say that there is no display and stop.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string used = driver ? driver : "";
+    if ((used == "offscreen" || used == "dummy" || used == "evdev") && !(asked && used == asked)) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be opened); "
+                "use --headless to run without one";
+        SDL_Quit();
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

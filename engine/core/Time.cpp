@@ -80,6 +80,8 @@ int TimeDriver::FixedStepsDue(int maxSteps) {
     return std::max(0, n);
 }
 
+void TimeDriver::OweFixedStep() { C().accumulator += C().fixedDeltaTime; }
+
 void TimeDriver::BeginFixedStep() {
     Clocks& c = C();
     c.inFixed = true;

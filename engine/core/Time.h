@@ -45,6 +45,9 @@ public:
     static void BeginFrame(float unscaledDelta);
     // How many fixed steps are due this frame (at most `maxSteps`).
     static int FixedStepsDue(int maxSteps);
+    // Adds one fixed step's time to what fixed steps have to catch up with (the
+    // application's first frame, so that it runs a step however short it is).
+    static void OweFixedStep();
     static void BeginFixedStep();
     static void EndFixedStep();
 };

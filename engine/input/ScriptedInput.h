@@ -20,6 +20,7 @@
 //   FRAME gamepad down|up BUTTON          A, B, X, Y, Start, DPadLeft ...
 //   FRAME gamepad axis AXIS VALUE         LeftX, LeftY (up is +1), RightX, RightY, LeftTrigger ...
 //   FRAME slider NAME VALUE               drags the named slider's handle to VALUE (UI layer)
+//   FRAME tap NAME                        taps the centre of the named active button (UI layer)
 //
 // Other layers add commands (the UI adds "slider") with RegisterCommand; a command
 // turns into ordinary input events when its frame comes, spread over as many

@@ -1,4 +1,5 @@
-// The scripted input command "slider NAME VALUE": drags the named slider's handle
+// The scripted input commands of the UI. "tap NAME" taps the named button.
+// "slider NAME VALUE": drags the named slider's handle
 // to the value with ordinary pointer events (press on the handle, a few moves,
 // release at the value), so a scripted run goes through the event system and the
 // slider exactly like a finger would.
@@ -78,6 +79,40 @@ const bool kRegistered = [] {
         return true;
     };
     ScriptedInput::RegisterCommand("slider", c);
+
+    // "tap NAME": a finger pressed on the centre of the named active button and lifted
+    // on the next frame, wherever the layout put the button on this screen. The name
+    // is the rest of the line, spaces included ("tap Level 4").
+    ScriptedInput::Command tap;
+    tap.check = [](const ScriptedInput::Args& a, std::string& error) {
+        if (a.empty()) {
+            error = "expected tap NAME";
+            return false;
+        }
+        return true;
+    };
+    tap.expand = [](const ScriptedInput::Args& a, std::vector<ScriptedEvent>& out, std::string& error) {
+        std::string name = a[0];
+        for (size_t i = 1; i < a.size(); ++i) name += " " + a[i];
+        Scene* scene = Scene::Active();
+        Button* button = nullptr;
+        if (scene)
+            for (Button* b : scene->FindObjectsOfType<Button>())
+                if (b->gameObject()->name() == name && b->isActiveAndEnabled()) button = b;
+        RectTransform* rect = button ? button->gameObject()->GetComponent<RectTransform>() : nullptr;
+        if (!rect) {
+            error = "no active button named \"" + name + "\"";
+            return false;
+        }
+        Canvas::ForceUpdateCanvases();
+        Vector3 c[4];
+        rect->GetWorldCorners(c);
+        const Vector2 at((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+        Pointer(out, 0, "down", at);
+        Pointer(out, 1, "up", at);
+        return true;
+    };
+    ScriptedInput::RegisterCommand("tap", tap);
     return true;
 }();
 

@@ -1,17 +1,81 @@
 #include "engine/ui/UISubsystem.h"
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/CommandLine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Tween.h"
 
 namespace Engine {
 
 namespace {
+
+CommandLineOption optUiLayout("--ui-layout", "FILE",
+                              "write where every UI element of the screen-space canvases is at the end of the run (JSON)");
+
+std::string PathOf(const GameObject* go) {
+    std::string path = go->name();
+    for (const Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+    return path;
+}
+
+// Every active element under the screen-space root canvases: its path, its rectangle
+// on screen (pixels from the bottom-left corner, the bounds of its corners), whether
+// a graphic of it is drawn and takes touches, and for texts the text and the size it
+// needs in pixels. Layout checks read it (nothing overlaps a band, texts fit).
+nlohmann::json LayoutDump(Scene& scene) {
+    UISubsystem::LayoutAll();
+    nlohmann::json elements = nlohmann::json::array();
+    for (Canvas* canvas : Canvas::RootCanvases(scene)) {
+        std::vector<const GameObject*> stack{canvas->gameObject()};
+        while (!stack.empty()) {
+            const GameObject* go = stack.back();
+            stack.pop_back();
+            if (!go->activeInHierarchy()) continue;
+            for (int i = go->transform()->childCount() - 1; i >= 0; --i)
+                stack.push_back(go->transform()->GetChild(i)->gameObject());
+            const RectTransform* rt = go->GetComponent<RectTransform>();
+            if (!rt) continue;
+            Vector3 c[4];
+            rt->GetWorldCorners(c);
+            float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+            for (const Vector3& p : c) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            nlohmann::json e{{"path", PathOf(go)}, {"rect", {x0, y0, x1 - x0, y1 - y0}}};
+            if (const Selectable* sel = go->GetComponent<Selectable>(); sel && sel->enabled())
+                e["selectable"] = sel->IsInteractable();
+            if (const Graphic* g = go->GetComponent<Graphic>(); g && g->enabled()) {
+                e["drawn"] = g->drawColor().a > 0.001f;
+                e["raycast"] = g->raycastTarget() && CanvasGroup::BlocksRaycasts(go);
+                if (const auto* t = dynamic_cast<const Text*>(g)) {
+                    // Canvas units to pixels: the canvas's own scale and every scale below it.
+                    const float k = go->transform()->lossyScale().x;
+                    e["text"] = t->text();
+                    e["textSize"] = {t->preferredWidth() * k, t->preferredHeight() * k};
+                }
+            }
+            elements.push_back(std::move(e));
+        }
+    }
+    const Vector2Int screen = Canvas::screenSize();
+    return {{"screen", {screen.x, screen.y}}, {"elements", elements}};
+}
 
 void DrawQuads(const std::vector<UIQuad>& quads, const Camera* worldCamera) {
     for (const UIQuad& q : quads) {
@@ -44,7 +108,12 @@ void UISubsystem::Shutdown() {
     app_ = nullptr;
 }
 
-void UISubsystem::OnSceneUnloading(Scene&) {
+void UISubsystem::OnSceneUnloading(Scene& scene) {
+    if (const std::string file = CommandLine::Get("--ui-layout", ""); !file.empty()) {
+        std::ofstream out(file, std::ios::trunc);
+        out << LayoutDump(scene).dump(1) << "\n";
+        if (!out) Log::Error("[UISubsystem] cannot write the UI layout to " + file);
+    }
     EventSystem::current()->Reset();
     // Tweens write through callbacks that may reach into the old scene.
     Tweens::KillAll();

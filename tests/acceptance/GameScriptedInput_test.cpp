@@ -19,7 +19,7 @@ TEST(GameScriptedInput, DraggingTheTiltSliderClearsTheFirstLevel) {
 }
 
 TEST(GameScriptedInput, EachTapOnTheRetryButtonReloadsTheLevel) {
-    GameRun::Result r = GameRun::Run("scripted-retry", "--render off --seconds 3 --input " + Data("GameRetryTap.input"));
+    GameRun::Result r = GameRun::Run("scripted-retry", "--render off --level 0 --seconds 3 --input " + Data("GameRetryTap.input"));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.Summary()["retries"], 2);
     int retries = 0, loads = 0;

@@ -1,14 +1,17 @@
 // The game scene's controls: keys and the gamepad stick move the tilt slider
 // through the UI like a finger (the slider's value comes from pointer events on
-// its handle), R retries and Escape quits. The real game scene, headless, with the
-// input, physics and UI subsystems and no drawing.
+// its handle), R retries and Escape quits; with a menu open the keys leave the
+// stage alone and Escape closes the menu first. The real game scene, headless,
+// with the input, physics and UI subsystems and no drawing, played from its title.
 #include <filesystem>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/ui/Selectable.h"
+#include "game/GameScreens.h"
 #include "game/Main.h"
 #include "game/UIManager.h"
 #include "gtest/gtest.h"
@@ -25,6 +28,7 @@ struct Controls : ::testing::Test {
     std::unique_ptr<Engine::ScopedMemoryLog> log;
     Game::Main* main = nullptr;
     Game::UIManager* ui = nullptr;
+    Game::GameScreens* screens = nullptr;
 
     void SetUp() override {
         Engine::Log::SetStderrEnabled(false);
@@ -43,8 +47,13 @@ struct Controls : ::testing::Test {
         ui = app.scene().FindObjectOfType<Game::UIManager>();
         ASSERT_NE(main, nullptr);
         ASSERT_NE(ui, nullptr);
+        screens = app.scene().FindObjectOfType<Game::GameScreens>();
+        ASSERT_NE(screens, nullptr);
         Frames(5);
         ASSERT_EQ(main->CurrentState(), Game::GameState::Playing);
+        // The game opens on its title; Play, as the title's button does.
+        ASSERT_EQ(screens->Current(), Game::GameScreens::Screen::Title);
+        screens->Play();
     }
     void TearDown() override {
         app.Shutdown();
@@ -113,6 +122,36 @@ TEST_F(Controls, RRetriesAndEscapeQuits) {
     EXPECT_TRUE(Logged("[Main.OnClickRetryLevelButton]"));
     EXPECT_EQ(main->Statistics().retries, 1);
     EXPECT_FALSE(app.quitRequested());
+    Input::QueueEvent(InputEvent::KeyDown(KeyCode::Escape));
+    Frames(2);
+    EXPECT_TRUE(app.quitRequested());
+}
+
+TEST_F(Controls, WithAMenuOpenKeysLeaveTheStageAndEscapeClosesTheMenuFirst) {
+    Input::QueueEvent(InputEvent::KeyDown(KeyCode::P));
+    Frames(1);
+    Input::QueueEvent(InputEvent::KeyUp(KeyCode::P));
+    Frames(1);
+    ASSERT_EQ(screens->Current(), Game::GameScreens::Screen::Pause);
+    EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
+    // Neither the arrows nor R reach the stage or the retry button under the menu.
+    Input::QueueEvent(InputEvent::KeyDown(KeyCode::RightArrow));
+    Input::QueueEvent(InputEvent::KeyDown(KeyCode::R));
+    Frames(20);
+    Input::QueueEvent(InputEvent::KeyUp(KeyCode::RightArrow));
+    Input::QueueEvent(InputEvent::KeyUp(KeyCode::R));
+    Frames(2);
+    EXPECT_FLOAT_EQ(Tilt(), 0.5f);
+    EXPECT_FALSE(Logged("[Main.OnClickRetryLevelButton]"));
+    // Escape: the menu closes, the clock runs again, the game goes on.
+    Input::QueueEvent(InputEvent::KeyDown(KeyCode::Escape));
+    Frames(1);
+    Input::QueueEvent(InputEvent::KeyUp(KeyCode::Escape));
+    Frames(1);
+    EXPECT_EQ(screens->Current(), Game::GameScreens::Screen::None);
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(app.quitRequested());
+    // The next Escape, with no menu open, quits.
     Input::QueueEvent(InputEvent::KeyDown(KeyCode::Escape));
     Frames(2);
     EXPECT_TRUE(app.quitRequested());

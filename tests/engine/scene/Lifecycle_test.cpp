@@ -149,3 +149,27 @@ TEST_F(AppFixture, InactiveObjectsWakeWhenFirstActivated) {
     r->SetEnabled(true);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"R.OnDisable", "R.OnEnable"}));
 }
+
+// A first frame shorter than a fixed step still runs one (the first frame shows what
+// the first step built); every later step falls in the frame it would fall in anyway.
+TEST(AppFirstFrame, AShortFirstFrameRunsOneFixedStepAndLaterStepsKeepTheirFrames) {
+    Application app;
+    Log::SetStderrEnabled(false);
+    AppSettings s;
+    s.headless = true;
+    s.subsystems = {"none"};
+    s.dataDir = ::testing::TempDir() + "mercury-scene-test-first-frame";
+    s.frameDt = 1.0f / 60.0f;
+    std::string error;
+    ASSERT_TRUE(app.Initialize(s, error)) << error;
+    app.ResetScene();
+    std::vector<int64_t> stepsAfter;
+    for (int f = 0; f < 7; ++f) {
+        app.RunFrame();
+        stepsAfter.push_back(Time::fixedStepCount());
+    }
+    // Without the owed step 0 1 2 3 4 5 5 (1/60 s frames, 0.02 s steps); with it one more from the first frame on.
+    EXPECT_EQ(stepsAfter, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 6}));
+    app.Shutdown();
+    Log::SetStderrEnabled(true);
+}
