@@ -92,7 +92,7 @@ TEST(GameSound, MuteGivesSilence) {
 
 TEST(GameSound, TheSoundButtonMutesAtOnceAndTheMKeyBringsTheSoundBack) {
     const std::string wav = (GameRun::fs::path(::testing::TempDir()) / "mercury-game-sound-toggle.wav").string();
-    GameRun::Result r = GameRun::Run("sound-toggle", "--render off --seconds 4 --input " + std::string(MERCURY_SOURCE_DIR) +
+    GameRun::Result r = GameRun::Run("sound-toggle", "--render off --level 0 --seconds 4 --input " + std::string(MERCURY_SOURCE_DIR) +
                                                          "/tests/acceptance/data/GameSoundToggle.input --record-audio " +
                                                          wav);
     ASSERT_EQ(r.status, 0) << r.output;

@@ -4,6 +4,7 @@
 // ends normally, its log has no warning or error, and its last recorded frame is
 // not one flat colour (the pixel variance of the frame is well above zero).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -77,7 +78,7 @@ class Samples : public ::testing::TestWithParam<std::string> {};
 TEST_P(Samples, PlaysWithoutWarningsAndShowsSomething) {
     const std::string name = GetParam();
     const fs::path input = fs::path(MERCURY_SOURCE_DIR) / "assets" / "Scenes" / "Samples" / (name + ".input");
-    const fs::path frames = fs::path(::testing::TempDir()) / ("mercury-sample-frames-" + name);
+    const fs::path frames = fs::path(::testing::TempDir()) / ("mercury-sample-frames-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(frames);
     std::string args = "--scene Samples/" + name + " --frames " + std::to_string(kFrames) + " --seed 3 --record " +
                        frames.string() + " --every " + std::to_string(kFrames / 3);
