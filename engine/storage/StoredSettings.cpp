@@ -19,6 +19,7 @@
 
 #include "engine/assets/JsonUtil.h"
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/core/Files.h"
 
 namespace Engine {
@@ -274,11 +275,6 @@ std::string StoredSettings::SerializeLocked() {
 
 bool StoredSettings::WriteLocked(const fs::path& dir, const std::string& text) {
     const fs::path file = dir / kFileName;
-    // A temporary name of this process and this save alone: two instances on one
-    // folder never write into each other's file, and the last complete save wins.
-    static std::atomic<unsigned> saveCounter{0};
-    const fs::path temp = dir / (std::string(kFileName) + kTempSuffix + "-" + std::to_string(::getpid()) +
-                                        "-" + std::to_string(saveCounter++));
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
@@ -287,44 +283,13 @@ bool StoredSettings::WriteLocked(const fs::path& dir, const std::string& text) {
         return false;
     }
     LockDirectoryLocked(dir);
-
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": cannot create a temporary file in " +
-                              Quoted(dir) + ": " + ErrnoText(errno));
+    // A temporary file of this process and this save alone, flushed and renamed over
+    // the file: two instances on one folder never write into each other's file, a
+    // crash leaves the old or the new content, and the last complete save wins.
+    std::string error;
+    if (!WriteFileAtomically(file, text, error)) {
+        ReportSaveErrorLocked("Stored settings: " + error);
         return false;
-    }
-    // The data must be on the disk before the rename makes it the file, or a
-    // power cut could leave a renamed but empty file.
-    bool written = WriteAll(fd, text.data(), text.size());
-    int error = errno;
-    if (written && ::fsync(fd) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": writing a temporary file in " +
-                              Quoted(dir) + " failed: " + ErrnoText(error));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        error = errno;
-        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": renaming the temporary file " +
-                              Quoted(temp) + " failed: " + ErrnoText(error));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable. Some file systems refuse fsync on a
-    // directory; the file content is safe by then, so that is not an error.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     RemoveStaleTemporariesLocked(dir);
     reportedSaveErrors_.clear();  // a cause that comes back after a good save is news again
