@@ -6,8 +6,9 @@
 // compilation, the level's first load) nor PNG writing are in the figures.
 //
 // With OLD_ASSETS the same binary also plays the game from a second asset folder,
-// alternating with the shipped one in one process, several rounds per screen size:
-// the ratio compares two looks (stage materials, backdrop, liquid surfaces, quality
+// alternating with the shipped one in one process, several rounds per screen size.
+// Each side of the ratio includes the same whole frame above; the sides differ only
+// in their assets, so the ratio compares two looks (stage materials, backdrop, liquid surfaces, quality
 // settings with their MSAA) under the same engine code. A folder of an earlier look
 // is made with `git archive COMMIT assets | tar -x -C DIR` (its assets/ is the folder).
 //
