@@ -38,20 +38,6 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
-// Writes the whole buffer, retrying short writes and interrupted calls.
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // "20240131T154502Z" (UTC), used to name a moved-aside file.
 std::string TimestampNow() {
     std::time_t now = std::time(nullptr);
@@ -403,15 +389,8 @@ fs::path AsideName(const fs::path& file) {
 
 std::string StoredSettings::CopyAsideLocked(const fs::path& file, const std::string& text) {
     const fs::path aside = AsideName(file);
-    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return {};
-    const bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(aside.c_str());
-        return {};
-    }
-    return aside.string();
+    std::string error;
+    return WriteFileAtomically(aside, text, error) ? aside.string() : std::string();
 }
 
 void StoredSettings::MoveAsideLocked(const fs::path& file, std::string_view problem) {
