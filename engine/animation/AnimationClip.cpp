@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Assets.h"
+#include "engine/render/GltfAccessor.h"
 
 namespace Engine {
 
@@ -87,47 +88,14 @@ bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
     return true;
 }
 
-// Floats of an accessor (float components only; animation data is float in practice,
-// normalised integers are scaled as glTF defines them).
+// Floats of an accessor, element after element (animation data is float or
+// normalised integers, scaled as glTF defines them).
 bool ReadFloats(const tinygltf::Model& model, int index, std::vector<float>& out, int& components) {
-    if (index < 0 || index >= int(model.accessors.size())) return false;
-    const auto& acc = model.accessors[size_t(index)];
-    if (acc.bufferView < 0 || acc.bufferView >= int(model.bufferViews.size())) return false;
-    const auto& view = model.bufferViews[size_t(acc.bufferView)];
-    if (view.buffer < 0 || view.buffer >= int(model.buffers.size())) return false;
-    const auto& buf = model.buffers[size_t(view.buffer)];
-    components = tinygltf::GetNumComponentsInType(uint32_t(acc.type));
-    const int compSize = tinygltf::GetComponentSizeInBytes(uint32_t(acc.componentType));
-    if (components <= 0 || components > 4 || compSize <= 0) return false;
-    const size_t stride = view.byteStride ? view.byteStride : size_t(components * compSize);
-    const size_t start = view.byteOffset + acc.byteOffset;
-    if (acc.count > 0 && start + stride * (acc.count - 1) + size_t(components * compSize) > buf.data.size())
-        return false;
-    out.resize(acc.count * size_t(components));
-    for (size_t i = 0; i < acc.count; ++i)
-        for (int c = 0; c < components; ++c) {
-            const unsigned char* q = buf.data.data() + start + stride * i + size_t(c * compSize);
-            float v = 0;
-            switch (acc.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, q, 4); break;
-                case TINYGLTF_COMPONENT_TYPE_BYTE: v = std::max(float(int8_t(*q)) / 127.0f, -1.0f); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *q / 255.0f; break;
-                case TINYGLTF_COMPONENT_TYPE_SHORT: {
-                    int16_t s;
-                    std::memcpy(&s, q, 2);
-                    v = std::max(s / 32767.0f, -1.0f);
-                    break;
-                }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                    uint16_t s;
-                    std::memcpy(&s, q, 2);
-                    v = s / 65535.0f;
-                    break;
-                }
-                default: return false;
-            }
-            out[i * size_t(components) + size_t(c)] = v;
-        }
+    std::vector<std::array<float, 4>> elements;
+    if (!ReadGltfAccessor(model, index, elements, components)) return false;
+    out.resize(elements.size() * size_t(components));
+    for (size_t i = 0; i < elements.size(); ++i)
+        for (int c = 0; c < components; ++c) out[i * size_t(components) + size_t(c)] = elements[i][size_t(c)];
     return true;
 }
 

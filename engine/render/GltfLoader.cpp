@@ -5,14 +5,13 @@
 #include <tiny_gltf.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GltfAccessor.h"
 #include "engine/render/Mesh.h"
 
 namespace Engine {
-namespace {
 
-// Reads accessor element i as up to 4 floats (normalised integers are scaled to [0, 1]).
-bool ReadAccessor(const tinygltf::Model& model, int accessorIndex, std::vector<std::array<float, 4>>& out,
-                  int& components) {
+bool ReadGltfAccessor(const tinygltf::Model& model, int accessorIndex, std::vector<std::array<float, 4>>& out,
+                      int& components) {
     if (accessorIndex < 0 || accessorIndex >= int(model.accessors.size())) return false;
     const auto& acc = model.accessors[size_t(accessorIndex)];
     if (acc.bufferView < 0 || acc.bufferView >= int(model.bufferViews.size())) return false;
@@ -66,10 +65,12 @@ bool ReadAccessor(const tinygltf::Model& model, int accessorIndex, std::vector<s
     return true;
 }
 
+namespace {
+
 bool ReadIndices(const tinygltf::Model& model, int accessorIndex, std::vector<unsigned>& out) {
     std::vector<std::array<float, 4>> raw;
     int comps = 0;
-    if (!ReadAccessor(model, accessorIndex, raw, comps) || comps != 1) return false;
+    if (!ReadGltfAccessor(model, accessorIndex, raw, comps) || comps != 1) return false;
     out.resize(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) out[i] = unsigned(raw[i][0]);
     return true;
@@ -130,32 +131,32 @@ std::shared_ptr<Mesh> Mesh::LoadGltf(const std::string& file, const std::string&
         };
         std::vector<std::array<float, 4>> a;
         int comps = 0;
-        if (!ReadAccessor(model, attr("POSITION"), a, comps) || comps != 3) {
+        if (!ReadGltfAccessor(model, attr("POSITION"), a, comps) || comps != 3) {
             error = where + "/attributes/POSITION: missing or unreadable";
             return nullptr;
         }
         const unsigned base = unsigned(pos.size());
         const size_t n = a.size();
         for (auto& p : a) pos.push_back({p[0], p[1], -p[2]});
-        if (ReadAccessor(model, attr("NORMAL"), a, comps) && a.size() == n) {
+        if (ReadGltfAccessor(model, attr("NORMAL"), a, comps) && a.size() == n) {
             for (auto& p : a) nrm.push_back({p[0], p[1], -p[2]});
         } else {
             hasNormals = false;
             nrm.resize(pos.size(), Vector3::up);
         }
-        if (ReadAccessor(model, attr("TANGENT"), a, comps) && a.size() == n && comps == 4) {
+        if (ReadGltfAccessor(model, attr("TANGENT"), a, comps) && a.size() == n && comps == 4) {
             for (auto& p : a) tan.push_back({p[0], p[1], -p[2], -p[3]});
         } else {
             hasTangents = false;
             tan.resize(pos.size(), Vector4{1, 0, 0, 1});
         }
-        if (ReadAccessor(model, attr("TEXCOORD_0"), a, comps) && a.size() == n) {
+        if (ReadGltfAccessor(model, attr("TEXCOORD_0"), a, comps) && a.size() == n) {
             for (auto& p : a) uv.push_back({p[0], 1.0f - p[1]});
         } else {
             hasUv = false;
             uv.resize(pos.size(), Vector2::zero);
         }
-        if (ReadAccessor(model, attr("COLOR_0"), a, comps) && a.size() == n) {
+        if (ReadGltfAccessor(model, attr("COLOR_0"), a, comps) && a.size() == n) {
             hasColors = true;
             for (auto& p : a) col.push_back({p[0], p[1], p[2], comps == 4 ? p[3] : 1.0f});
         } else {
@@ -163,7 +164,7 @@ std::shared_ptr<Mesh> Mesh::LoadGltf(const std::string& file, const std::string&
         }
         std::vector<std::array<float, 4>> w;
         int wc = 0;
-        if (ReadAccessor(model, attr("JOINTS_0"), a, comps) && ReadAccessor(model, attr("WEIGHTS_0"), w, wc) &&
+        if (ReadGltfAccessor(model, attr("JOINTS_0"), a, comps) && ReadGltfAccessor(model, attr("WEIGHTS_0"), w, wc) &&
             a.size() == n && w.size() == n) {
             hasBones = true;
             for (size_t i = 0; i < n; ++i)
