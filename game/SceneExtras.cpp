@@ -1,21 +1,14 @@
 #include "game/SceneExtras.h"
 
-#include "engine/app/CommandLine.h"
-#include "engine/render/Pipeline.h"
 #include "engine/ui/Text.h"
 #include "game/LevelManager.h"
 
 namespace Game {
 
 ENGINE_REGISTER_COMPONENT(LevelNumberLabel);
-ENGINE_REGISTER_COMPONENT(RenderQualitySelector);
 
 void LevelNumberLabel::Reflect(Engine::Reflection::TypeBuilder<LevelNumberLabel>& b) {
     b.Field("_levelManager", &LevelNumberLabel::_levelManager).Field("_text", &LevelNumberLabel::_text);
-}
-
-void RenderQualitySelector::Reflect(Engine::Reflection::TypeBuilder<RenderQualitySelector>& b) {
-    b.Field("_quality", &RenderQualitySelector::_quality);
 }
 
 std::string LevelNumberLabel::LabelFor(int levelIndex) { return "Level " + std::to_string(levelIndex + 1); }
@@ -26,10 +19,6 @@ void LevelNumberLabel::Update() {
     if (!lm || !text || lm->CurrentLevelIndex() == _shownIndex) return;
     _shownIndex = lm->CurrentLevelIndex();
     text->SetText(LabelFor(_shownIndex));
-}
-
-void RenderQualitySelector::Awake() {
-    if (_quality && !Engine::CommandLine::Has("--quality")) Engine::ForwardRenderer::SetActiveQuality(_quality);
 }
 
 }  // namespace Game

@@ -3,11 +3,6 @@
 //
 // LevelNumberLabel: shows "Level N" (N from 1) for the level manager's current
 // index in a UI text, refreshed when the index changes.
-//
-// RenderQualitySelector: makes its quality asset (render scale, MSAA, shadows and
-// the pipeline with its renderer features) the active one when the scene starts,
-// unless --quality chose one on the command line.
-#include <memory>
 #include <string>
 
 #include "engine/assets/Reflection.h"
@@ -16,7 +11,6 @@
 
 namespace Engine {
 class Text;
-class QualityAsset;
 }  // namespace Engine
 
 namespace Game {
@@ -34,15 +28,6 @@ private:
     Engine::Ref<LevelManager> _levelManager;
     Engine::Ref<Engine::Text> _text;
     int _shownIndex = -1;
-};
-
-class RenderQualitySelector : public Engine::Behaviour {
-    ENGINE_REFLECTED(RenderQualitySelector)
-public:
-    void Awake() override;
-
-private:
-    std::shared_ptr<Engine::QualityAsset> _quality;
 };
 
 }  // namespace Game
