@@ -29,8 +29,8 @@
 #include <sys/resource.h>
 
 #include "engine/app/Application.h"
-#include "engine/app/CommandLine.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSubsystem.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/app/Application.h"
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"

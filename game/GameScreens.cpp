@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Random.h"

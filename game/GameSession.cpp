@@ -13,16 +13,16 @@
 
 #include "core/SaveData.h"
 #include "engine/app/Application.h"
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/Main.h"
-#include "engine/physics/Rigidbody.h"
 #include "game/StageManager.h"
 
 namespace Game {

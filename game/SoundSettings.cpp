@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/SaveData.h"
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 
 namespace Game {

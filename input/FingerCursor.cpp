@@ -1,11 +1,11 @@
 #include "input/FingerCursor.h"
 
 #include "core/IFader.h"
+#include "engine/assets/SceneEvent.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneEvent.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/assets/Reflection.h"
-#include "engine/scene/SceneEvent.h"
+#include "engine/assets/SceneEvent.h"
 #include "engine/ui/EventSystem.h"
 
 namespace Pelor {

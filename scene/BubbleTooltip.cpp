@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/assets/SceneEvent.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/SceneEvent.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 

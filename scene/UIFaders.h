@@ -14,10 +14,10 @@
 
 #include "core/IFader.h"
 #include "engine/assets/Reflection.h"
+#include "engine/assets/SceneEvent.h"
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Color.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/SceneEvent.h"
 #include "engine/scene/Sequence.h"
 #include "engine/ui/Tween.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/assets/SceneEvent.h"
 #include "engine/core/Format.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/SceneEvent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

@@ -14,10 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/CommandLine.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Reflection.h"
 #include "engine/assets/Serialization.h"
+#include "engine/assets/Template.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -28,7 +29,6 @@ namespace Engine {
 
 namespace {
 Application* g_current = nullptr;
-SceneLoader g_sceneLoader = nullptr;
 
 struct SubsystemEntry {
     const char* name;
@@ -70,13 +70,17 @@ void RegisterSubsystem(const char* name, int order, SubsystemFactory factory) {
     r.push_back({name, order, factory});
 }
 
-void SetSceneLoader(SceneLoader loader) { g_sceneLoader = loader; }
-
-Application::Application() { g_current = this; }
+Application::Application() {
+    g_current = this;
+    Assets::SetApplicationRoot("");
+}
 
 Application::~Application() {
     Shutdown();
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this) {
+        g_current = nullptr;
+        Assets::SetApplicationRoot("");
+    }
 }
 
 Application* Application::Current() { return g_current; }
@@ -161,6 +165,7 @@ bool Application::Initialize(const AppSettings& settings, std::string& error) {
         error = "the assets folder " + assetsDir_ + " does not exist";
         return false;
     }
+    Assets::SetApplicationRoot(assetsDir_);
     if (!settings.logFile.empty()) {
         auto sink = std::make_shared<FileLogSink>(settings.logFile);
         if (!sink->IsOpen()) {
@@ -224,12 +229,8 @@ Scene& Application::ResetScene(const std::string& name) {
 }
 
 bool Application::LoadScene(const std::string& name, std::string& error) {
-    if (!g_sceneLoader) {
-        error = "no scene loader is linked into this program";
-        return false;
-    }
     Scene& scene = ResetScene(name);
-    if (!g_sceneLoader(name, scene, error)) return false;
+    if (!Templates::LoadScene(name, scene, error)) return false;
     for (auto& s : subsystems_) s->OnSceneLoaded(scene);
     onSceneLoaded.Invoke(scene);
     return true;

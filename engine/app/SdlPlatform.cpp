@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/app/Application.h"
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 
 namespace Engine {

@@ -14,9 +14,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "engine/app/Application.h"
-#include "engine/assets/JsonUtil.h"
 #include "engine/assets/Serialization.h"
+#include "engine/core/JsonUtil.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +95,7 @@ struct CacheKey {
 
 struct State {
     std::string rootOverride;
+    std::string applicationRoot;
     std::unordered_map<std::type_index, Loader> loaders;
     std::map<CacheKey, std::shared_ptr<void>> cache;
     std::unordered_map<const void*, std::pair<std::weak_ptr<void>, std::string>> paths;
@@ -396,8 +396,7 @@ std::shared_ptr<AsyncState> Failed(std::shared_ptr<AsyncState> st, std::string e
 std::string Root() {
     auto& s = S();
     if (!s.rootOverride.empty()) return s.rootOverride;
-    if (Application* app = Application::Current())
-        if (!app->assetsDir().empty()) return app->assetsDir();
+    if (!s.applicationRoot.empty()) return s.applicationRoot;
     return MERCURY_ASSET_DIR;
 }
 
@@ -405,6 +404,8 @@ void SetRoot(const std::string& dir) {
     S().rootOverride = dir;
     UnloadAll();
 }
+
+void SetApplicationRoot(const std::string& dir) { S().applicationRoot = dir; }
 
 std::string DisplayName(const std::string& file) { return DisplayNameIn(Root(), file); }
 
@@ -669,28 +670,5 @@ std::shared_ptr<ScriptableAsset> AnyAssetRequest::AsScriptable() const {
     return std::static_pointer_cast<ScriptableAsset>(state_->asset);
 }
 std::shared_ptr<void> AssetRequestBase::erasedAsset() const { return state_ ? state_->asset : nullptr; }
-
-// ---- the engine hook: finished loads complete at the start of each frame ----
-
-namespace {
-class AssetLoading final : public Subsystem {
-public:
-    const char* Name() const override { return "AssetLoading"; }
-    bool Initialize(Application& app, std::string&) override {
-        // Headless runs must repeat exactly: a load started in one frame is always
-        // complete at the start of the next, however fast the disk is.
-        waitForLoads_ = app.settings().headless;
-        return true;
-    }
-    void BeginFrame() override {
-        if (waitForLoads_ && Assets::PendingAsyncCount() > 0) Assets::WaitForLoadingThread();
-        Assets::PumpAsync();
-    }
-
-private:
-    bool waitForLoads_ = false;
-};
-}  // namespace
-ENGINE_SUBSYSTEM(AssetLoading, -100);
 
 }  // namespace Engine

@@ -99,6 +99,9 @@ namespace Assets {
 std::string Root();
 // Overrides the root ("" restores the default) and empties the cache.
 void SetRoot(const std::string& dir);
+// The running application's assets folder ("" when none runs); the application sets
+// it, so that this layer needs nothing of the application.
+void SetApplicationRoot(const std::string& dir);
 // How a file under the root is named in messages: "<root folder name>/<relative path>".
 std::string DisplayName(const std::string& file);
 // Finds the file of a resource path with one of the extensions (a path that already

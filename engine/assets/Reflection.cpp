@@ -13,8 +13,8 @@
 #include <unordered_map>
 
 #include "engine/assets/Assets.h"
-#include "engine/assets/JsonUtil.h"
 #include "engine/assets/Serialization.h"
+#include "engine/core/JsonUtil.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 

@@ -5,11 +5,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "engine/app/Application.h"
 #include "engine/assets/Assets.h"
-#include "engine/assets/JsonUtil.h"
 #include "engine/assets/Reflection.h"
 #include "engine/assets/Serialization.h"
+#include "engine/core/JsonUtil.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 
@@ -752,12 +751,5 @@ bool LoadScene(const std::string& name, Scene& scene, std::string& error) {
 }
 
 }  // namespace Templates
-
-namespace {
-const bool kSceneLoader = [] {
-    SetSceneLoader(&Templates::LoadScene);
-    return true;
-}();
-}  // namespace
 
 }  // namespace Engine

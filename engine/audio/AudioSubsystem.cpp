@@ -1,7 +1,8 @@
 #include "engine/audio/AudioSubsystem.h"
 
-#include "engine/app/CommandLine.h"
+#include "engine/app/Application.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 

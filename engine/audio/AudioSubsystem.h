@@ -3,7 +3,7 @@
 // off-line mixer in headless runs and where there is no device) and, for the
 // off-line mixer, mixes each frame's time at the start of the frame, so playback
 // positions follow the frame clock.
-#include "engine/app/Application.h"
+#include "engine/app/Subsystem.h"
 
 namespace Engine {
 

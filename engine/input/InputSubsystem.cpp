@@ -7,7 +7,8 @@
 #include <optional>
 #include <memory>
 
-#include "engine/app/CommandLine.h"
+#include "engine/app/Application.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScriptedInput.h"

@@ -2,7 +2,7 @@
 // The input subsystem (runs first in every frame): feeds SDL events of windowed
 // runs and the scripted input (--input FILE) into Engine::Input and samples the
 // frame's snapshot before any game code runs.
-#include "engine/app/Application.h"
+#include "engine/app/Subsystem.h"
 #include "engine/core/Event.h"
 #include "engine/input/Input.h"
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/assets/JsonUtil.h"
+#include "engine/core/JsonUtil.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Texture.h"
 

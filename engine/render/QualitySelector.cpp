@@ -1,6 +1,6 @@
 #include "engine/render/QualitySelector.h"
 
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/render/Pipeline.h"
 
 namespace Engine {

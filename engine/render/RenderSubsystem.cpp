@@ -5,8 +5,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "engine/app/CommandLine.h"
+#include "engine/app/Application.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Application.h"
+#include "engine/app/Subsystem.h"
 #include "engine/core/Color.h"
 
 namespace Engine {

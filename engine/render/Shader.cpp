@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/assets/JsonUtil.h"
+#include "engine/core/JsonUtil.h"
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/RenderAssets.h"

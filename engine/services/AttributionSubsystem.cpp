@@ -3,7 +3,7 @@
 // "Engine.Attribution.Endpoint", else none), hands the worker's results to the
 // main thread at the start of every frame, and stops the client at the end.
 #include "engine/app/Application.h"
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/services/AttributionClient.h"
 #include "engine/storage/StoredSettings.h"

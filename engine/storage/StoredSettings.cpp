@@ -17,10 +17,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/assets/JsonUtil.h"
+#include "engine/core/Files.h"
+#include "engine/core/JsonUtil.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
-#include "engine/core/Files.h"
 
 namespace Engine {
 

@@ -16,10 +16,10 @@
 // pointer along the handle's parent rectangle (the slide area; the fill's parent
 // when there is no handle). onValueChanged is raised with each new value.
 #include "engine/assets/Reflection.h"
+#include "engine/assets/SceneEvent.h"
 #include "engine/core/Color.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
-#include "engine/scene/SceneEvent.h"
 #include "engine/ui/EventSystem.h"
 
 namespace Engine {

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/CommandLine.h"
+#include "engine/app/Application.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"

@@ -6,7 +6,7 @@
 // screen-space canvases in sorting order.
 #include <vector>
 
-#include "engine/app/Application.h"
+#include "engine/app/Subsystem.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {

@@ -1,10 +1,11 @@
 // Templates: the write/instantiate round trip, wiring and Awake inside the call,
-// nested templates with overrides, live clones, and scene assets.
+// nested templates with overrides, live clones, and scene assets (the application
+// running one: tests/engine/app).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Application.h"
+#include "engine/assets/Assets.h"
 #include "tests/engine/assets/TestTypes.h"
 
 using namespace Engine;
@@ -263,26 +264,6 @@ TEST_F(TemplateTest, ScenesBuildTheirRootsInOrderAndWakeThem) {
     EXPECT_TRUE(other.roots().empty());
     EXPECT_FALSE(Templates::LoadScene("Nope", other, error));
     EXPECT_NE(error.find("data/Scenes/Nope.json: no such asset file"), std::string::npos) << error;
-}
-
-TEST(SceneAsset, TheEmptySceneRunsHeadless) {
-    Log::SetStderrEnabled(false);
-    Assets::SetRoot("");
-    Application app;
-    AppSettings s;
-    s.headless = true;
-    s.frames = 3;
-    s.subsystems = {"AssetLoading"};
-    s.dataDir = ::testing::TempDir() + "mercury-assets-test";
-    std::string error;
-    ASSERT_TRUE(app.Initialize(s, error)) << error;
-    ASSERT_TRUE(app.LoadScene("Empty", error)) << error;
-    EXPECT_TRUE(app.scene().roots().empty());
-    app.RunLoop();
-    EXPECT_EQ(app.framesRun(), 3);
-    EXPECT_FALSE(app.LoadScene("DoesNotExist", error));
-    EXPECT_NE(error.find("assets/Scenes/DoesNotExist.json"), std::string::npos) << error;
-    app.Shutdown();
 }
 
 }  // namespace

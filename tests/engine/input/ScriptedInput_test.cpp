@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/app/Application.h"
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"

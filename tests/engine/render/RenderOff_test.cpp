@@ -4,7 +4,7 @@
 // pointer events.
 #include <filesystem>
 
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/Graphics.h"

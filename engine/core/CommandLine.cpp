@@ -1,4 +1,4 @@
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 
 #include <algorithm>
 #include <charconv>

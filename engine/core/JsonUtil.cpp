@@ -1,4 +1,4 @@
-#include "engine/assets/JsonUtil.h"
+#include "engine/core/JsonUtil.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/scene/SceneEvent.h"
+#include "engine/assets/SceneEvent.h"
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"

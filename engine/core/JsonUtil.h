@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers for JSON pointers and error messages of the asset layer.
+// Small helpers for JSON pointers and error messages of the engine's file readers
+// (assets, templates, stored settings).
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
