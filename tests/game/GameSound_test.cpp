@@ -1,7 +1,7 @@
 // The player's sound settings (stored, read back, bad values, --mute) and the game's
 // sound binding: music per level range with a cross-fade, effects on the game's
 // events, throttled joins, and mute that silences at once.
-#include "engine/app/CommandLine.h"
+#include "engine/core/CommandLine.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/GameEvents.h"
 #include "game/GameSound.h"
