@@ -169,6 +169,9 @@ TEST(VectorUtilities, NearestPointIsTheProjectionOntoTheInfiniteLine) {
     ExpectVec(VectorUtilities::GetNearestPointOnLine({2, 5, 0}, {0, 0, 0}, {10, 0, 0}), {2, 0, 0});
     // Beyond the segment's end: not clamped.
     ExpectVec(VectorUtilities::GetNearestPointOnLine({15, -3, 4}, {0, 0, 0}, {10, 0, 0}), {15, 0, 0});
+    // Before the segment's start: not clamped either.
+    ExpectVec(VectorUtilities::GetNearestPointOnLine({-4, 7, 1}, {0, 0, 0}, {10, 0, 0}), {-4, 0, 0});
+    ExpectVec(VectorUtilities::GetNearestPointOnLine({-1, 1, 0}, {1, 1, 0}, {3, 3, 0}), {0, 0, 0});
     ExpectVec(VectorUtilities::GetNearestPointOnLine({0, 2, 0}, {1, 1, 0}, {3, 3, 0}), {1, 1, 0});
     // Coinciding points: b itself.
     ExpectVec(VectorUtilities::GetNearestPointOnLine({5, 5, 5}, {1, 2, 3}, {1, 2, 3}), {1, 2, 3});

@@ -87,6 +87,19 @@ TEST_F(LevelCamera, TwoStagesCoverATenthAndAHundredthOfAJump) {
     ExpectNear(CameraPosition(), start + offset + jump, 1e-3f);
 }
 
+TEST_F(LevelCamera, EachStageChasesWithItsOwnMultiplier) {
+    Build(0);
+    controller->SetChaserMultipliers(0.5f, 0.2f);
+    const Vector3 jump{4.0f, -8.0f, 0.0f};
+    FixedAndLate(start + jump);
+    ExpectNear(controller->TargetStagePosition(), start + offset + jump * 0.5f);
+    ExpectNear(CameraPosition(), start + offset + jump * (0.5f * 0.2f));
+    FixedAndLate(start + jump);
+    // Target stage: 0.75 of the jump; the camera closes 0.2 of its gap to it.
+    ExpectNear(controller->TargetStagePosition(), start + offset + jump * 0.75f);
+    ExpectNear(CameraPosition(), start + offset + jump * (0.1f + 0.2f * (0.75f - 0.1f)));
+}
+
 TEST_F(LevelCamera, WithoutResurfacingTheCameraOnlyFollowsDownAndSideways) {
     Build(0, false, true);
     FixedAndLate(start + Vector3(0, -5, 0), 300);

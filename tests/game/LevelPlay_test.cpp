@@ -4,7 +4,10 @@
 #include "core/StateMachine.h"
 #include "engine/assets/Template.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/LineGraphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/CameraController.h"
 #include "game/CarrierController.h"
@@ -29,6 +32,7 @@ struct LevelPlay : GameScene {
     Engine::Slider* stage = nullptr;
     Engine::Slider* progress = nullptr;
     Level* level = nullptr;
+    Engine::LineGraphic* pullLine = nullptr;
     Game::GameStateMachine machine{Game::GameState::None};
     Utilities::InputController input;
 
@@ -39,6 +43,10 @@ struct LevelPlay : GameScene {
         uiObject->SetActive(false);
         ui = uiObject->AddComponent<Game::UIManager>();
         ui->SetWidgets(stage, progress, nullptr);
+        // A pull line, so that what the level does with it shows.
+        pullLine = Object("PullLine")->AddComponent<Engine::LineGraphic>();
+        ui->SetPullLine(pullLine, Object("PullFrom")->AddComponent<Engine::RectTransform>(),
+                        Object("PullTo")->AddComponent<Engine::RectTransform>());
         uiObject->SetActive(true);
         GameObject* root = Object("LevelRoot");
         GameObject* go = Engine::Instantiate("Levels/" + name, root->transform());
@@ -132,12 +140,17 @@ TEST_F(LevelPlay, TheGoalBecomesClearedInTheNextFrameStepOnly) {
     Fixed(2);
     EXPECT_TRUE(level->GetPlayerController()->IsReachedGoal());
     EXPECT_FALSE(level->IsCleared());
+    // The player was pulling a carrier when the liquid reached the goal.
+    ui->DrawPullLine(Vector3(10, 20, 0), Vector3(300, 400, 0));
+    ASSERT_TRUE(ui->IsPullLineShown());
     Frame();
     EXPECT_TRUE(level->IsCleared());
     EXPECT_FALSE(level->IsFailed());
     Frame();
     EXPECT_TRUE(level->IsCleared());
     EXPECT_FALSE(ui->IsPullLineShown());
+    Frame();
+    EXPECT_FALSE(pullLine->enabled());
 }
 
 TEST_F(LevelPlay, ARestartTouchedBeforeTheStartIsReportedOnceStarted) {
@@ -192,6 +205,39 @@ TEST_F(LevelPlay, TheCameraFollowsTheJoinedLiquidAfterItsDelay) {
     Fixed(60);
     Frame();
     EXPECT_LT(camera->CameraStagePosition().y, before.y - 2.0f);
+}
+
+// With a second blob hanging on the player's, the camera chases the average of the
+// joined liquid (not the player's blob alone), and each frame's late step puts the
+// camera where its chase has got to.
+TEST_F(LevelPlay, TheCameraChasesTheJoinedAverageAndIsPlacedEveryFrame) {
+    Load("Level02");
+    auto* camera = dynamic_cast<Game::CameraController*>(level->CameraController());
+    ASSERT_NE(camera, nullptr);
+    MercuryController* other = nullptr;
+    for (auto& m : level->GetMercuryManager()->MercuryControllers())
+        if (m.Get() && m.Get() != Core()) other = m.Get();
+    ASSERT_NE(other, nullptr);
+    const Vector3 beside = Core()->WorldPosition() + Vector3(1.0f, 0, 0);
+    other->transform()->SetPosition(beside);
+    other->Rigidbody()->SetPosition(beside);
+    const float startY = camera->CameraStagePosition().y;
+    for (int i = 0; i < 70; ++i) {
+        Fixed();
+        Frame();
+    }
+    ASSERT_EQ(Core()->AllConnectedOtherMercuryControllersCount(), 1);
+    const Vector3 average = Core()->GetConnectedAvgPosition();
+    // The pair turns about its middle: the player's blob is well off the average.
+    ASSERT_GT(std::abs(Core()->WorldPosition().x - average.x), 0.1f);
+    EXPECT_NEAR(camera->TargetStagePosition().x, average.x + camera->InitialLocalPosition().x, 0.02f);
+    // The camera has come down with the liquid and stands where the chase is.
+    const auto cameras = level->gameObject()->GetComponentsInChildren<Engine::Camera>();
+    ASSERT_EQ(cameras.size(), 1u);
+    const Vector3 placed = cameras[0]->transform()->position();
+    EXPECT_LT(placed.y, startY - 0.5f);
+    EXPECT_NEAR(placed.y, camera->CameraStagePosition().y, 1e-4f);
+    EXPECT_NEAR(placed.z, camera->CameraStagePosition().z, 1e-4f);
 }
 
 // Every shipped level: the player's liquid dropped into the goal and left to settle

@@ -179,6 +179,9 @@ TEST_F(Division, ThePlayerGathersThemAgainAndLeavingTheZoneUnlocksThem) {
     Game::GameEvents::MercurySplit.Unsubscribe(split);
     EXPECT_EQ(heard, (std::vector<std::string>{"joined", "joined", "split", "split", "joined", "joined"}));
     EXPECT_TRUE(a->IsLock());
+    // Inside, every blob takes the zone's size, the player's too (it is only never detached).
+    Step(200);
+    for (MercuryController* m : {player, a, b}) EXPECT_NEAR(m->ScaleMultiplier(), 0.75f, 0.02f) << m->gameObject()->name();
     // Leaving together: attached blobs are unlocked on the way out.
     for (MercuryController* m : {player, a, b}) Teleport(m, m->transform()->position() + kFar);
     Step(200);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/CollisionEventHandlersBroadcast.h"
+#include "core/JointEventHandlersBroadcast.h"
 #include "engine/assets/Reflection.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/liquid/MercuryTestScene.h"
@@ -262,6 +263,20 @@ TEST_F(Joining, ASpringBreakDetachesTheBody) {
     EXPECT_TRUE(Logged("[MercuryController.DetachMercuryController] name: B"));
     Frame();
     EXPECT_TRUE(b->gameObject()->GetComponents<Engine::SpringJoint>().empty());
+}
+
+// The broadcast can outlive the controller (it is its own component): a destroyed
+// controller leaves no handler behind that a later break would call.
+TEST_F(Joining, ADestroyedControllerUnsubscribesFromJointBreaks) {
+    Player({0, 0, 0});
+    MercuryController* b = Body("B", kFar);
+    manager->Initialize();
+    auto* broadcast = b->gameObject()->GetComponent<Utilities::JointEventHandlersBroadcast>();
+    ASSERT_NE(broadcast, nullptr);
+    EXPECT_EQ(broadcast->OnJointBreakHandler.Count(), 1u);
+    Engine::Object::DestroyImmediate(b);
+    ASSERT_EQ(broadcast->OnJointBreakHandler.Count(), 0u);
+    broadcast->OnJointBreakHandler.Invoke(nullptr, 100.0f);  // reaches nothing destroyed
 }
 
 TEST_F(Joining, NewJointsTakeTheTemplateJointsTenSettings) {

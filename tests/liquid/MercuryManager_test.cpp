@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "tests/liquid/MercuryTestScene.h"
 
 using namespace MercuryTest;
@@ -110,6 +111,23 @@ TEST_F(ManagerFrame, EveryMaterialGetsTheEntriesWithTheForceCoreLast) {
     }
     EXPECT_FALSE(log->Contains("coreMercuryController is null"));
     ExpectVec(manager->EntryPositions().back(), {3, 0, 0, 0}, "the manager's last entry is the player");
+}
+
+// The entries place the surfaces where the bodies are drawn: a body whose mesh sits
+// on a child object half a unit above it is entered at the mesh, not at the body.
+TEST_F(ManagerFrame, EntriesArePlacedAtTheMeshObject) {
+    BuildFour();
+    Engine::GameObject* look = scene.CreateGameObject("ALook");
+    look->transform()->SetParent(a->transform(), false);
+    look->transform()->SetLocalPosition({0, 0.5f, 0});
+    a->SetMeshRenderer(look->AddComponent<Engine::MeshRenderer>());
+    manager->Initialize();
+    Frame();
+    ASSERT_EQ(manager->EntryPositions().size(), 4u);
+    const Vector3 mesh = look->transform()->position();
+    ASSERT_GT((mesh - a->transform()->position()).Magnitude(), 0.4f);
+    ExpectVec(manager->EntryPositions()[0], {mesh.x, mesh.y, mesh.z, 0}, "A at its mesh");
+    ExpectVec(manager->EntryPositions()[1], {6, 0, 0, 0}, "B");
 }
 
 TEST_F(ManagerFrame, WithoutAForceCoreTheEntriesFollowTheListAndEachFrameWarns) {

@@ -194,6 +194,42 @@ TEST_F(SliderTest, AnInactiveSliderIgnoresTheDrag) {
     EXPECT_FLOAT_EQ(s->value(), 0.5f);
 }
 
+// A drag starts once the pointer is the event system's threshold away from where it
+// was pressed (measured as a distance, reached counts), and not before.
+struct DragProbe : Behaviour, IBeginDragHandler, IDragHandler {
+    int begins = 0, drags = 0;
+    void OnBeginDrag(PointerEventData&) override { ++begins; }
+    void OnDrag(PointerEventData&) override { ++drags; }
+};
+
+using DragTest = UiFixture;
+
+TEST_F(DragTest, ADragStartsAtTheThresholdDistanceFromThePress) {
+    struct Case {
+        int threshold;
+        Vector2 move;
+        bool drags;
+    };
+    const Case cases[] = {
+        {10, {9, 0}, false}, {10, {10, 0}, true},  {10, {6, 8}, true},   {10, {7, 7}, false},
+        {30, {0, -20}, false}, {30, {0, -30}, true}, {0, {1, 0}, true},
+    };
+    Image* pad = MakeImage(canvas->gameObject(), "Pad", {0, 0}, {400, 400});
+    auto* probe = pad->gameObject()->AddComponent<DragProbe>();
+    const Vector2 at = ScreenOf(pad);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "threshold " << c.threshold << ", moved " << Pt(c.move));
+        EventSystem::current()->SetPixelDragThreshold(c.threshold);
+        probe->begins = probe->drags = 0;
+        // Two small steps that end at the same place as one: the distance from the press counts.
+        Play("1 pointer down " + Pt(at) + "\n2 pointer move " + Pt(at + c.move * 0.5f) + "\n3 pointer move " +
+                 Pt(at + c.move) + "\n4 pointer up " + Pt(at + c.move) + "\n",
+             5);
+        EXPECT_EQ(probe->begins, c.drags ? 1 : 0);
+        EXPECT_EQ(probe->drags > 0, c.drags);
+    }
+}
+
 using GroupTest = UiFixture;
 
 TEST_F(GroupTest, OpacityReachesChildrenAndNestedGroupsMultiply) {
