@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "engine/core/Diagnostics.h"
+
 namespace Engine {
 
 namespace {
@@ -55,6 +57,7 @@ std::string ToString(int v) { return Shortest(v); }
 std::string Fixed(float v, int decimals) { return FixedImpl(v, decimals); }
 std::string Fixed(double v, int decimals) { return FixedImpl(v, decimals); }
 
+ENGINE_STRING_CONCAT_WARNINGS_OFF
 std::string ToString(Vector2 v, int decimals) {
     return "(" + Fixed(v.x, decimals) + ", " + Fixed(v.y, decimals) + ")";
 }
@@ -74,6 +77,7 @@ std::string ToString(Quaternion q, int decimals) {
     return "(" + Fixed(q.x, decimals) + ", " + Fixed(q.y, decimals) + ", " + Fixed(q.z, decimals) + ", " +
            Fixed(q.w, decimals) + ")";
 }
+ENGINE_STRING_CONCAT_WARNINGS_ON
 
 std::string ToString(Color c, int decimals) {
     return "RGBA(" + Fixed(c.r, decimals) + ", " + Fixed(c.g, decimals) + ", " + Fixed(c.b, decimals) + ", " +

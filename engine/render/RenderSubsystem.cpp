@@ -8,6 +8,7 @@
 #include "engine/app/Application.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -343,8 +344,10 @@ void RenderSubsystem::EndFrame() {
     FrameProfiler::EndFrame();
     if (CommandLine::Has("--profile") && frameIndex_ % 60 == 0) {
         std::string line = "[Render] profile:";
+        ENGINE_STRING_CONCAT_WARNINGS_OFF
         for (auto& s : FrameProfiler::LastFrame())
             line += " " + std::string(size_t(s.depth) * 2, ' ') + s.name + "=" + std::to_string(s.milliseconds) + "ms";
+        ENGINE_STRING_CONCAT_WARNINGS_ON
         Log::Info(line);
     }
     renderMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

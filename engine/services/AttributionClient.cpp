@@ -11,6 +11,7 @@
 #include <regex>
 #include <system_error>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/storage/AtomicFile.h"
@@ -48,7 +49,9 @@ bool ParseEndpoint(const std::string& url, Endpoint& out, std::string& error) {
             return false;
         }
     }
+    ENGINE_STRING_CONCAT_WARNINGS_OFF
     out.schemeHostPort = m[1].str() + "://" + m[2].str() + (m[3].matched ? ":" + m[3].str() : "");
+    ENGINE_STRING_CONCAT_WARNINGS_ON
     out.path = m[4].matched && !m[4].str().empty() ? m[4].str() : "/";
     return true;
 }

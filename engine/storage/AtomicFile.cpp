@@ -9,13 +9,17 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/Diagnostics.h"
+
 namespace Engine {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+ENGINE_STRING_CONCAT_WARNINGS_OFF
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+ENGINE_STRING_CONCAT_WARNINGS_ON
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Files.h"
 #include "engine/core/JsonUtil.h"
 #include "engine/core/Log.h"
@@ -34,7 +35,9 @@ constexpr const char* kCorruptSuffix = ".corrupt-";
 // Stored settings are a few keys of short text; anything far larger is not ours.
 constexpr unsigned long long kMaxFileBytes = 16ull << 20;
 
+ENGINE_STRING_CONCAT_WARNINGS_OFF
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+ENGINE_STRING_CONCAT_WARNINGS_ON
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 

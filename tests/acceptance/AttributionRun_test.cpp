@@ -10,6 +10,7 @@
 
 #include "../engine/services/CollectorProcess.h"
 #include "GameRun.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Log.h"
 #include "engine/services/AttributionClient.h"
 #include "engine/storage/AtomicFile.h"
@@ -43,7 +44,9 @@ std::vector<std::string> Events(const std::vector<json>& records, uint64_t after
         if (r["kind"] != "event" || r["seq"].get<uint64_t>() <= afterSeq) continue;
         const json& p = r["callback_params"];
         std::string e = p["event_name"];
+        ENGINE_STRING_CONCAT_WARNINGS_OFF
         if (p.contains("level_index")) e += ":" + p["level_index"].get<std::string>();
+        ENGINE_STRING_CONCAT_WARNINGS_ON
         out.push_back(e);
     }
     return out;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "GameRun.h"
+#include "engine/core/Diagnostics.h"
 
 extern char** environ;
 
@@ -165,7 +166,9 @@ TEST(GameWindow, DragRetryAndQuitInARealXWindow) {
     // A display number nobody uses.
     int display = 90;
     while (display < 200 && fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
+    ENGINE_STRING_CONCAT_WARNINGS_OFF
     const std::string name = ":" + std::to_string(display);
+    ENGINE_STRING_CONCAT_WARNINGS_ON
     Child xvfb;
     ASSERT_TRUE(xvfb.Start({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, dir / "xvfb.txt"));
     ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); }, 10s))

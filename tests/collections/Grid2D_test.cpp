@@ -9,6 +9,7 @@
 
 #include "collections/Grid2D.h"
 #include "collections/Shapes2D.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -18,7 +19,9 @@ using GridData::GridCell2D;
 using Engine::Vector2;
 
 std::string Show(const std::optional<GridCell2D>& c) {
+    ENGINE_STRING_CONCAT_WARNINGS_OFF
     return c ? "(" + std::to_string(c->X) + ", " + std::to_string(c->Y) + ")" : "none";
+    ENGINE_STRING_CONCAT_WARNINGS_ON
 }
 
 Grid2D Full(int cols, int rows) {

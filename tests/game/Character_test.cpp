@@ -8,6 +8,7 @@
 #include "core/CollisionEventHandlersBroadcast.h"
 #include "engine/app/Application.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -201,7 +202,9 @@ TEST(ForceBroadcaster, SendsToEverySubscriberInOrder) {
     data.ForcePower = 50;
     b.SendRadialForce(data);  // nobody listens: nothing happens
     std::string journal;
+    ENGINE_STRING_CONCAT_WARNINGS_OFF
     b.OnReceivedRadialForce.Subscribe([&](const Game::RadialForceData& d) { journal += "a" + std::to_string(int(d.ForcePower)); });
+    ENGINE_STRING_CONCAT_WARNINGS_ON
     b.OnReceivedRadialForce.Subscribe([&](const Game::RadialForceData&) { journal += "b"; });
     b.SendRadialForce(data);
     EXPECT_EQ(journal, "a50b");

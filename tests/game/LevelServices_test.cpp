@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestApp.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/services/AttributionClient.h"
 #include "services/AdjustWrapper.h"
 #include "services/CpiTestKit.h"
@@ -50,8 +51,10 @@ struct LevelServicesTest : GameApp {
             if (r["kind"] != "event") continue;
             if (!r["event_token"].get<std::string>().empty()) out.push_back(r["event_token"]);
             else {
+                ENGINE_STRING_CONCAT_WARNINGS_OFF
                 std::string e = "=" + r["callback_params"]["event_name"].get<std::string>();
                 if (r["callback_params"].contains("level_index")) e += ":" + r["callback_params"]["level_index"].get<std::string>();
+                ENGINE_STRING_CONCAT_WARNINGS_ON
                 out.push_back(e);
             }
         }

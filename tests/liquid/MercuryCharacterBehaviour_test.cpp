@@ -5,6 +5,7 @@
 // bobbing on an ellipse; the face lagging behind the body's velocity.
 #include <cmath>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Time.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderAssets.h"
@@ -149,7 +150,9 @@ TEST_P(LookTarget, IsTheNearestOtherRootWithinTheSquaredRange) {
     MercuryController* own = Player({0, 0, 0});
     Face face = AddFace(own);
     std::vector<MercuryController*> roots;
+    ENGINE_STRING_CONCAT_WARNINGS_OFF
     for (size_t i = 0; i < c.roots.size(); ++i) roots.push_back(Body("R" + std::to_string(i), c.roots[i]));
+    ENGINE_STRING_CONCAT_WARNINGS_ON
     manager->Initialize();
     Frame();
     EXPECT_EQ(face.behaviour->LookTargetMercuryController(), c.expected < 0 ? nullptr : roots[size_t(c.expected)]);

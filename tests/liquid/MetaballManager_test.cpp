@@ -4,6 +4,7 @@
 // body's own size and centre).
 #include <gtest/gtest.h>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Scene.h"
@@ -70,8 +71,10 @@ TEST_F(ManagerFixture, CollectsActiveBodiesInHierarchyOrder) {
 TEST_F(ManagerFixture, EveryMaterialHoldsTheWholeSetAfterAFrame) {
     const Engine::Vector3 places[] = {{0, 0, 0}, {1.5f, 0, 0}, {0, 2, 0}, {-1, 0, 1}};
     std::vector<MetaballController*> bodies;
+    ENGINE_STRING_CONCAT_WARNINGS_OFF
     for (int i = 0; i < 4; ++i)
         bodies.push_back(Body(("B" + std::to_string(i)).c_str(), root->transform(), places[i], i != 3));
+    ENGINE_STRING_CONCAT_WARNINGS_ON
     bodies[1]->SetMetaballSizeBase(2.0f);
     manager->Initialize();
     bodies[2]->SetVisibility(false);

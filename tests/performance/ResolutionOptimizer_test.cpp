@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "engine/app/Application.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Log.h"
 #include "engine/render/Pipeline.h"
 #include "engine/scene/GameObject.h"
@@ -107,7 +108,9 @@ TEST_P(OptimizerStart, DensityFloorAndTierAtCreation) {
         if (m.rfind("SetReso: ", 0) == 0) {
             logged = true;
             EXPECT_NE(m.find(" msaa=0 index=" + std::to_string(c.loggedIndex)), std::string::npos) << m;
+            ENGINE_STRING_CONCAT_WARNINGS_OFF
             EXPECT_NE(m.find(" " + std::to_string(c.width) + "x" + std::to_string(c.height) + " "), std::string::npos) << m;
+            ENGINE_STRING_CONCAT_WARNINGS_ON
         }
     EXPECT_TRUE(logged);
     EXPECT_TRUE(log->sink().Contains("[SystemService.Awake] default urp dpi: 250"));

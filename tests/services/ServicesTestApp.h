@@ -14,6 +14,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
@@ -35,7 +36,9 @@ struct RecordingBridge : Pelor::HyperCasual::IFirebaseWrapper {
     bool Initializing() const override { return initializing; }
     bool Ready() const override { return ready; }
     void SendEvent(const Pelor::HyperCasual::Analytics::Event& data) override {
+        ENGINE_STRING_CONCAT_WARNINGS_OFF
         events.push_back(data.CustomName().value_or("#" + std::to_string(int(data.Type()))));
+        ENGINE_STRING_CONCAT_WARNINGS_ON
     }
     void SendUserProperty(const Pelor::HyperCasual::Analytics::UserProperty&) override { ++userProperties; }
 };
