@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -1165,6 +1166,9 @@ void World::Simulate(float dt) {
         return;
     }
     if (!(dt > 0)) return;
+    PhysicsStepProfile* const prof = profile;
+    const auto start = prof ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    const long long allocStart = prof && prof->allocationCount ? prof->allocationCount() : 0;
     if (dynamics_) {
         stepping_ = true;
         SyncTransforms();
@@ -1181,14 +1185,34 @@ void World::Simulate(float dt) {
         }
         StepJoints(dt);
         g_stepMark = uintptr_t(stepCount_ + 1);
-        dynamics_->stepSimulation(dt, 0, dt);
+        if (prof) {
+            const auto t0 = std::chrono::steady_clock::now();
+            dynamics_->stepSimulation(dt, 0, dt);
+            prof->bullet += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        } else {
+            dynamics_->stepSimulation(dt, 0, dt);
+        }
         WriteBack();
         CheckJointBreaks(dt);
         CollectContacts();
         stepping_ = false;
     }
-    Deliver();
+    if (prof) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const long long a0 = prof->allocationCount ? prof->allocationCount() : 0;
+        Deliver();
+        const long long a1 = prof->allocationCount ? prof->allocationCount() : 0;
+        prof->delivery += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        prof->allocationsInDelivery += a1 - a0;
+        prof->allocationsInStep += a0 - allocStart;
+    } else {
+        Deliver();
+    }
     DestroyWorldIfEmpty();
+    if (prof) {
+        ++prof->steps;
+        prof->simulate += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 void World::WriteBack() {

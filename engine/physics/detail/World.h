@@ -18,6 +18,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
 
 class btGeneric6DofSpring2Constraint;
@@ -243,6 +244,7 @@ public:
     float bounceThreshold = 2.0f;
     int solverIterations = 10;
     bool autoSimulation = true;
+    PhysicsStepProfile* profile = nullptr;  // see Physics::SetStepProfile
 
     void Simulate(float dt);
     void SyncTransforms();
