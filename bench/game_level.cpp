@@ -130,7 +130,8 @@ struct App {
     std::filesystem::path data;
     bool Start(int level) {
         namespace fs = std::filesystem;
-        data = fs::temp_directory_path() / "mercury-bench-game-level";
+        // One folder per process: runs side by side do not share a store.
+        data = fs::temp_directory_path() / ("mercury-bench-game-level-" + std::to_string(::getpid()));
         fs::remove_all(data);
         Engine::AppSettings s;
         s.headless = true;
@@ -153,7 +154,11 @@ struct App {
         }
         return true;
     }
-    ~App() { app.Shutdown(); }
+    ~App() {
+        app.Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
 };
 
 bool RunLevel(int level, int frames, bool loadsOnly, Figures& f) {
@@ -251,7 +256,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 12; ++i) levels.push_back(i);
 
     std::unique_ptr<BusyDisk> disk;
-    if (busy) disk = std::make_unique<BusyDisk>(std::filesystem::temp_directory_path() / "mercury-bench-busy-disk");
+    if (busy)
+        disk = std::make_unique<BusyDisk>(std::filesystem::temp_directory_path() /
+                                          ("mercury-bench-busy-disk-" + std::to_string(::getpid())));
 
     if (!busy)
         std::printf("%-8s %6s %8s %8s %8s %8s %8s %7s %7s %7s %7s %8s %8s\n", "level", "frames", "bullet", "layer",
