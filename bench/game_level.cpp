@@ -86,6 +86,7 @@ public:
     // One application frame; with `measure` its time and allocations go to `f`.
     void Frame(Figures& f, bool measure) {
         const GameState before = main_->CurrentState();
+        f.physics.allocationCount = &AllocationCount;
         Engine::PhysicsStepProfile* profile = measure ? &f.physics : nullptr;
         Engine::Physics::SetStepProfile(profile);
         const long long a0 = g_allocations.load();
