@@ -1,14 +1,22 @@
-// The cost of the mercury manager against the physics it drives: a level-like
+// The cost of the mercury manager against the bare physics it drives: a level-like
 // world (a kinematic stage tilting back and forth, with a floor and two walls)
 // with 16 mercury bodies spawned from the shipped templates (faces included), the
-// player's among them, that join and roll. After a
-// warm-up in which the bodies meet and join, each measured frame runs the
-// manager's fixed step, one physics step (with its trigger and joint-break
-// reports) and the manager's frame step, as a level does at 50 fixed steps per
-// second. The program prints the mean time of each part, the manager's share of
-// the bare physics step of the same world (target: at most 20 %), and the heap
-// allocations made by the manager's work per frame, counted with a replaced
-// global operator new (target: none).
+// player's among them, that join and roll. After a warm-up in which the bodies meet
+// and join, each measured frame runs the manager's fixed step, one physics step
+// (with its trigger and joint-break reports) and the manager's frame step, as a
+// level does at 50 fixed steps per second. Both sides are measured in the same
+// frames (steady-clock time):
+//   manager: its fixed step, its frame step, and the whole report delivery of the
+//     physics step (the mercury bodies' trigger and joint-break handlers, with the
+//     engine's calls to them: nothing else in this scene listens);
+//   bare physics: the time inside Bullet's own stepSimulation of the same world.
+// The layer's own work around Bullet (sync, write-back, contact pairing) is on
+// neither side; it is printed for reference. The program prints the mean time of
+// each part, the manager's share of the bare physics step (target: at most 20 %),
+// and the heap allocations made by the manager's work per frame, its handlers
+// included, counted with a replaced global operator new (target: none). Five runs
+// of the measured frames (a fresh scene each) give the min and median.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -78,10 +86,17 @@ double Timed(F&& f, long long& allocations) {
     return Seconds(t1 - t0);
 }
 
-}  // namespace
+long long AllocationCount() { return g_allocations.load(); }
 
-int main() {
-    Log::SetStderrEnabled(false);
+struct RunFigures {
+    double fixedUs = 0, frameUs = 0, deliveryUs = 0, bulletUs = 0, layerUs = 0;
+    double managerAllocations = 0, physicsAllocations = 0;
+    int framesWithManagerAllocations = 0;
+    long long maxManagerAllocations = 0;
+    int attachedAtStart = 0, attachedAtEnd = 0;
+};
+
+bool RunOnce(RunFigures& out) {
     Scene scene("mercury_frame");
     Scene::SetActive(&scene);
 
@@ -102,7 +117,7 @@ int main() {
     auto settings = Assets::TryLoad<MercurySettingsAsset>("Settings/MercurySettings", error);
     if (!settings) {
         std::fprintf(stderr, "mercury_frame: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     GameObject* managerObject = scene.CreateGameObject("MercuryManager");
     auto* manager = managerObject->AddComponent<MercuryManager>();
@@ -123,7 +138,7 @@ int main() {
     manager->Initialize();
     if (manager->MercuryCount() != kBodies) {
         std::fprintf(stderr, "mercury_frame: %d bodies collected, expected %d\n", manager->MercuryCount(), kBodies);
-        return 1;
+        return false;
     }
 
     int step = 0;
@@ -138,40 +153,93 @@ int main() {
         manager->ManualUpdate();
         scene.FlushDestroys();
     }
-    int attachedAtStart = 0;
-    for (auto& b : manager->MercuryControllers()) attachedAtStart += b->HasConnected() ? 1 : 0;
+    for (auto& b : manager->MercuryControllers()) out.attachedAtStart += b->HasConnected() ? 1 : 0;
 
     Totals t;
+    PhysicsStepProfile profile;
+    profile.allocationCount = &AllocationCount;
+    Physics::SetStepProfile(&profile);
     for (int f = 0; f < kFrames; ++f, ++step) {
         tiltStage();
         long long managerAllocations = 0;
         t.fixed += Timed([&] { manager->ManualFixedUpdate(); }, managerAllocations);
+        const long long deliveryBefore = profile.allocationsInDelivery;
         t.physics += Timed([&] { Physics::Simulate(kDt); }, t.physicsAllocations);
+        managerAllocations += profile.allocationsInDelivery - deliveryBefore;
         t.frame += Timed([&] { manager->ManualUpdate(); }, managerAllocations);
         scene.FlushDestroys();
         t.managerAllocations += managerAllocations;
         if (managerAllocations > 0) ++t.framesWithManagerAllocations;
         if (managerAllocations > t.maxManagerAllocations) t.maxManagerAllocations = managerAllocations;
     }
-    int attachedAtEnd = 0;
-    for (auto& b : manager->MercuryControllers()) attachedAtEnd += b->HasConnected() ? 1 : 0;
+    Physics::SetStepProfile(nullptr);
+    for (auto& b : manager->MercuryControllers()) out.attachedAtEnd += b->HasConnected() ? 1 : 0;
 
     const double n = kFrames;
-    const double fixedUs = t.fixed / n * 1e6, frameUs = t.frame / n * 1e6, physicsUs = t.physics / n * 1e6;
-    std::printf("mercury_frame: %d bodies, %d frames of one fixed step each (after %d warm-up steps)\n", kBodies,
-                kFrames, kWarmupSteps);
-    std::printf("  attached bodies: %d at the start of the measurement, %d at its end\n", attachedAtStart,
-                attachedAtEnd);
-    std::printf("  manager fixed step   %8.2f us\n", fixedUs);
-    std::printf("  manager frame step   %8.2f us\n", frameUs);
-    std::printf("  physics step         %8.2f us (the bare step of the same world)\n", physicsUs);
-    std::printf("  manager / physics    %8.1f %%   (target <= 20 %%)\n", (fixedUs + frameUs) / physicsUs * 100.0);
-    std::printf("  manager allocations  %8.3f per frame (%lld in all, %d frames with any, at most %lld in one;"
-                " target 0)\n",
-                double(t.managerAllocations) / n, t.managerAllocations, t.framesWithManagerAllocations,
-                t.maxManagerAllocations);
-    std::printf("  physics allocations  %8.3f per step (reports included; for reference)\n",
-                double(t.physicsAllocations) / n);
+    out.fixedUs = t.fixed / n * 1e6;
+    out.frameUs = t.frame / n * 1e6;
+    out.deliveryUs = profile.delivery / n * 1e6;
+    out.bulletUs = profile.bullet / n * 1e6;
+    out.layerUs = (profile.simulate - profile.bullet - profile.delivery) / n * 1e6;
+    out.managerAllocations = double(t.managerAllocations) / n;
+    out.physicsAllocations = double(t.physicsAllocations - profile.allocationsInDelivery) / n;
+    out.framesWithManagerAllocations = t.framesWithManagerAllocations;
+    out.maxManagerAllocations = t.maxManagerAllocations;
     scene.Clear();
+    Scene::SetActive(nullptr);
+    return true;
+}
+
+template <class F>
+void MinMedian(std::vector<RunFigures>& runs, F&& value, double& min, double& median) {
+    std::vector<double> v;
+    for (auto& r : runs) v.push_back(value(r));
+    std::sort(v.begin(), v.end());
+    min = v.front();
+    median = v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+}  // namespace
+
+int main() {
+    Log::SetStderrEnabled(false);
+    constexpr int kRuns = 5;
+    std::vector<RunFigures> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        RunFigures f;
+        if (!RunOnce(f)) return 1;
+        runs.push_back(f);
+    }
+    std::printf("mercury_frame: %d bodies, %d frames of one fixed step each (after %d warm-up steps), %d runs\n",
+                kBodies, kFrames, kWarmupSteps, kRuns);
+    std::printf("  attached bodies (first run): %d at the start of the measurement, %d at its end\n",
+                runs[0].attachedAtStart, runs[0].attachedAtEnd);
+    std::printf("  %-34s %10s %10s\n", "(microseconds per frame)", "min", "median");
+    auto row = [&](const char* name, auto value) {
+        double mn, md;
+        MinMedian(runs, value, mn, md);
+        std::printf("  %-34s %10.2f %10.2f\n", name, mn, md);
+    };
+    row("manager fixed step", [](const RunFigures& r) { return r.fixedUs; });
+    row("manager frame step", [](const RunFigures& r) { return r.frameUs; });
+    row("report delivery (handlers)", [](const RunFigures& r) { return r.deliveryUs; });
+    row("bare Bullet step", [](const RunFigures& r) { return r.bulletUs; });
+    row("layer's own work (reference)", [](const RunFigures& r) { return r.layerUs; });
+    double mn, md;
+    MinMedian(runs, [](const RunFigures& r) { return (r.fixedUs + r.frameUs + r.deliveryUs) / r.bulletUs * 100.0; },
+              mn, md);
+    std::printf("  manager / bare physics: min %.1f %%, median %.1f %%  (target <= 20 %%)\n", mn, md);
+    MinMedian(runs, [](const RunFigures& r) { return r.managerAllocations; }, mn, md);
+    long long worst = 0;
+    int framesWith = 0;
+    for (auto& r : runs) {
+        worst = std::max(worst, r.maxManagerAllocations);
+        framesWith = std::max(framesWith, r.framesWithManagerAllocations);
+    }
+    std::printf("  manager allocations (handlers included): %.3f per frame median, at most %lld in one frame,"
+                " up to %d frames with any in a run (target 0)\n",
+                md, worst, framesWith);
+    MinMedian(runs, [](const RunFigures& r) { return r.physicsAllocations; }, mn, md);
+    std::printf("  physics allocations outside the handlers: %.3f per step median (target 0)\n", md);
     return 0;
 }

@@ -1,15 +1,32 @@
-// The cost of the physics layer over a bare Bullet world with the same content:
-// a kinematic stage (floor and two walls) tilting back and forth, 16 spheres with
-// trigger bounds, and springs joining each sphere to the previous one. Both worlds
-// are stepped 10,000 times with the same fixed step; the program prints the mean
-// step time of each and their ratio (target: at most 1.15).
+// The cost of the physics layer over a bare Bullet world with the same content, in
+// the game's configuration: a kinematic stage (a tray: floor and four walls) tilting
+// back and forth, N spheres (16, 32 and 64) each with a trigger bound on a child
+// object, springs joining each sphere to the previous one, and a listening behaviour
+// on every sphere and every trigger bound, as the game's blobs and zones have.
+//
+// Both worlds live in one process and are stepped in lockstep: 50 steps of one, then
+// the same 50 steps of the other, the side that goes first alternating from chunk to
+// chunk, for 4,000 steps after 100 untimed ones; five such rounds with fresh worlds.
+// Each side is timed with the CPU time of the stepping thread (steadier than wall
+// time on a shared machine).
+//   layer side: the stage's MoveRotation and Physics::Simulate: transform sync,
+//     kinematic move, joint springs, the solver step, write-back to the transforms,
+//     contact pairing and the delivery of every trigger enter/stay/exit and
+//     collision enter/exit to the listeners (whose handlers count them).
+//   bare side: the same kinematic move, trigger poses copied from their bodies, the
+//     same springs by hand, Bullet's stepSimulation, and one pass over the manifolds
+//     that finds the touching ones (how a user of the bare world reads overlaps).
+// Printed per N: mean microseconds per step of each side and the ratio layer / bare,
+// min and median over the five rounds (target: at most 1.15).
 //
 // It then counts the heap allocations of a steady-state step (target: none): the
-// same 3D scene with a behaviour on every sphere that receives its reports, and a
-// 2D twin of it, each stepped until the contacts have settled and then counted
-// over a run of steps. Allocations are counted with a replaced global operator
-// new; Bullet's own allocations (which go through its aligned allocator, not
-// operator new) are counted separately through Bullet's allocator hook.
+// 16-sphere scene with its listeners, and a 2D twin of it, each stepped until the
+// contacts have settled and then counted over a run of steps. Allocations are
+// counted with a replaced global operator new; Bullet's own allocations (which go
+// through its aligned allocator, not operator new) are counted separately through
+// Bullet's allocator hook.
+//
+//     bench_physics_step [allocations | layer N | bare N]   (one side alone: for profiling)
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -54,13 +71,11 @@ namespace {
 
 using namespace Engine;
 
-constexpr int kSpheres = 16;
-constexpr int kSteps = 10000;
-// Steps are timed in chunks; each chunk keeps its best time over the runs, so that
-// a stall of the machine in one run does not count (the runs are identical).
-constexpr int kChunk = 250;
-constexpr int kChunks = kSteps / kChunk;
-using Chunks = std::vector<double>;
+constexpr int kSpheres = 16;  // of the allocation count
+constexpr int kWarmSteps = 100;
+constexpr int kSteps = 4000;
+constexpr int kChunk = 50;
+constexpr int kRounds = 5;
 constexpr float kDt = 0.02f;
 constexpr float kRadius = 0.2f;
 constexpr float kBoundsRadius = 0.3f;
@@ -73,7 +88,11 @@ struct Part {
 const Part kStage[] = {{{0, -0.25f, 0}, {8, 0.5f, 2}},   {{-4, 1, 0}, {0.2f, 2, 2}}, {{4, 1, 0}, {0.2f, 2, 2}},
                        {{0, 1, -1.1f}, {8.2f, 2, 0.2f}}, {{0, 1, 1.1f}, {8.2f, 2, 0.2f}}};
 
-Vector3 SphereStart(int i) { return Vector3(-3.0f + 0.4f * i, 0.3f + 0.1f * (i % 3), 0.05f * (i % 5)); }
+// Rows of 16 along x, one row behind the other (up to four rows fit the tray).
+Vector3 SphereStart(int i) {
+    const int row = i / 16, col = i % 16;
+    return Vector3(-3.0f + 0.4f * float(col), 0.3f + 0.1f * float(col % 3), -0.6f + 0.4f * float(row % 4) + 0.05f * float(col % 5));
+}
 // The tilt target of step s, in degrees about z.
 float Tilt(int s) { return 20.0f * std::sin(0.04f * float(s)); }
 
@@ -86,8 +105,7 @@ double Now() {
 
 // ---- through the engine layer ----
 
-// Receives every report a sphere gets (the allocation check listens; the timed run
-// does not, like the bare world, which reads no reports either).
+// Receives every report a sphere or a trigger bound gets.
 struct Listener : Behaviour {
     long long triggerEnters = 0, triggerStays = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
     void OnTriggerEnter(Collider*) override { ++triggerEnters; }
@@ -99,7 +117,7 @@ struct Listener : Behaviour {
 
 // The stage (returned) and the spheres; with `listeners`, a Listener on every
 // sphere and on every trigger bound.
-Rigidbody* BuildLayerScene(Scene& scene, std::vector<Listener*>* listeners) {
+Rigidbody* BuildLayerScene(Scene& scene, int spheres, std::vector<Listener*>* listeners) {
     GameObject* anchor = scene.CreateGameObject("stage");
     auto* stage = anchor->AddComponent<Rigidbody>();
     stage->SetIsKinematic(true);
@@ -111,7 +129,7 @@ Rigidbody* BuildLayerScene(Scene& scene, std::vector<Listener*>* listeners) {
         part->AddComponent<BoxCollider>()->SetSize(p.size);
     }
     Rigidbody* previous = nullptr;
-    for (int i = 0; i < kSpheres; ++i) {
+    for (int i = 0; i < spheres; ++i) {
         GameObject* blob = scene.CreateGameObject("blob");
         blob->transform()->SetPosition(SphereStart(i));
         auto* body = blob->AddComponent<Rigidbody>();
@@ -144,22 +162,31 @@ void TiltLayerStage(Rigidbody* stage, int s) {
     stage->MoveRotation(Quaternion::Slerp(stage->rotation(), Quaternion::Euler(0, 0, -Tilt(s)), 0.1f));
 }
 
-Chunks RunLayer() {
-    Scene scene("bench");
-    Scene::SetActive(&scene);
-    Rigidbody* stage = BuildLayerScene(scene, nullptr);
-    Physics::Simulate(kDt);  // builds the world
-    Chunks chunks(kChunks);
-    for (int c = 0; c < kChunks; ++c) {
-        const double start = Now();
-        for (int s = c * kChunk; s < (c + 1) * kChunk; ++s) {
-            TiltLayerStage(stage, s);
-            Physics::Simulate(kDt);
-        }
-        chunks[size_t(c)] = Now() - start;
+// The layer's world (one per process: the scene is the active one while it lives).
+struct LayerSide {
+    Scene scene{"bench"};
+    std::vector<Listener*> listeners;
+    Rigidbody* stage = nullptr;
+    explicit LayerSide(int spheres) {
+        Scene::SetActive(&scene);
+        stage = BuildLayerScene(scene, spheres, &listeners);
+        Physics::Simulate(kDt);  // builds the world
     }
-    return chunks;
-}
+    ~LayerSide() {
+        scene.Clear();
+        Scene::SetActive(nullptr);
+    }
+    void Step(int s) {
+        TiltLayerStage(stage, s);
+        Physics::Simulate(kDt);
+    }
+    long long Reports() const {
+        long long n = 0;
+        for (const Listener* l : listeners)
+            n += l->triggerEnters + l->triggerStays + l->triggerExits + l->collisionEnters + l->collisionExits;
+        return n;
+    }
+};
 
 // Heap allocations over the counted steps of a settled run.
 struct AllocStats {
@@ -191,74 +218,83 @@ void CountStep(AllocStats& stats, F&& step) {
 }
 
 // ---- a bare Bullet world built directly ----
-// With `stats`, the allocations of a settled run are counted instead of timing it.
-Chunks RunBare(AllocStats* stats = nullptr) {
+struct BareSide {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -9.81f, 0));
-
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     btCompoundShape stageShape;
     std::vector<std::unique_ptr<btBoxShape>> boxes;
-    for (const Part& p : kStage) {
-        boxes.push_back(std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f));
-        stageShape.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(p.pos.x, p.pos.y, p.pos.z)),
-                                 boxes.back().get());
-    }
-    // Bullet multiplies the two frictions; the layer's default material gives 0.6.
-    const float friction = std::sqrt(0.6f);
-    btRigidBody stage(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &stageShape));
-    stage.setFriction(friction);
-    stage.setCollisionFlags(stage.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    world.addRigidBody(&stage);
-    stage.forceActivationState(DISABLE_DEACTIVATION);
-
-    btSphereShape sphere(kRadius), bounds(kBoundsRadius);
-    btVector3 inertia;
-    sphere.calculateLocalInertia(1, inertia);
+    std::unique_ptr<btRigidBody> stage;
+    btSphereShape sphere{kRadius}, bounds{kBoundsRadius};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btCollisionObject>> triggers;
-    for (int i = 0; i < kSpheres; ++i) {
-        const Vector3 p = SphereStart(i);
-        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &sphere, inertia)));
-        btRigidBody* b = bodies.back().get();
-        b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-        b->setDamping(0, float(1.0 - std::pow(1.0 + 0.05 * kDt, -1.0 / kDt)));
-        b->setSleepingThresholds(0.1f, 0.1f);
-        b->setFriction(friction);
-        world.addRigidBody(b);
-        triggers.push_back(std::make_unique<btCollisionObject>());
-        btCollisionObject* t = triggers.back().get();
-        t->setCollisionShape(&bounds);
-        t->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
-        t->setWorldTransform(b->getWorldTransform());
-        // Trigger bounds meet each other and the stage (a bare dynamics world files
-        // plain collision objects as static, which would hide exactly those pairs).
-        world.addCollisionObject(t, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        t->forceActivationState(DISABLE_DEACTIVATION);
-        t->setIgnoreCollisionCheck(b, true);
-        b->setIgnoreCollisionCheck(t, true);
-        if (i > 0) {
-            b->setIgnoreCollisionCheck(bodies[size_t(i) - 1].get(), true);
-            bodies[size_t(i) - 1]->setIgnoreCollisionCheck(b, true);
-        }
-    }
     btQuaternion tilt = btQuaternion::getIdentity();
-    auto step = [&](int s) {
+    long long touching = 0;
+
+    explicit BareSide(int spheres) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        for (const Part& p : kStage) {
+            boxes.push_back(std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f));
+            stageShape.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(p.pos.x, p.pos.y, p.pos.z)),
+                                     boxes.back().get());
+        }
+        // Bullet multiplies the two frictions; the layer's default material gives 0.6.
+        const float friction = std::sqrt(0.6f);
+        stage = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &stageShape));
+        stage->setFriction(friction);
+        stage->setCollisionFlags(stage->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        world.addRigidBody(stage.get());
+        stage->forceActivationState(DISABLE_DEACTIVATION);
+        btVector3 inertia;
+        sphere.calculateLocalInertia(1, inertia);
+        for (int i = 0; i < spheres; ++i) {
+            const Vector3 p = SphereStart(i);
+            bodies.push_back(
+                std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &sphere, inertia)));
+            btRigidBody* b = bodies.back().get();
+            b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            b->setDamping(0, float(1.0 - std::pow(1.0 + 0.05 * kDt, -1.0 / kDt)));
+            b->setSleepingThresholds(0.1f, 0.1f);
+            b->setFriction(friction);
+            world.addRigidBody(b);
+            triggers.push_back(std::make_unique<btCollisionObject>());
+            btCollisionObject* t = triggers.back().get();
+            t->setCollisionShape(&bounds);
+            t->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+            t->setWorldTransform(b->getWorldTransform());
+            // Trigger bounds meet each other and the stage (a bare dynamics world files
+            // plain collision objects as static, which would hide exactly those pairs).
+            world.addCollisionObject(t, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            t->forceActivationState(DISABLE_DEACTIVATION);
+            t->setIgnoreCollisionCheck(b, true);
+            b->setIgnoreCollisionCheck(t, true);
+            if (i > 0) {
+                b->setIgnoreCollisionCheck(bodies[size_t(i) - 1].get(), true);
+                bodies[size_t(i) - 1]->setIgnoreCollisionCheck(b, true);
+            }
+        }
+        Step(-1);
+    }
+    ~BareSide() {
+        for (auto& t : triggers) world.removeCollisionObject(t.get());
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        world.removeRigidBody(stage.get());
+    }
+    void Step(int s) {
         // Kinematic move: the step takes the velocity from the pose change.
         const Quaternion target = Quaternion::Euler(0, 0, -Tilt(s));
         const Quaternion cur(tilt.x(), tilt.y(), tilt.z(), tilt.w());
         const Quaternion next = Quaternion::Slerp(cur, target, 0.1f);
         tilt = btQuaternion(next.x, next.y, next.z, next.w);
-        stage.setInterpolationWorldTransform(stage.getWorldTransform());
-        stage.setWorldTransform(btTransform(tilt, btVector3(0, 0, 0)));
-        for (int i = 0; i < kSpheres; ++i) triggers[size_t(i)]->setWorldTransform(bodies[size_t(i)]->getWorldTransform());
+        stage->setInterpolationWorldTransform(stage->getWorldTransform());
+        stage->setWorldTransform(btTransform(tilt, btVector3(0, 0, 0)));
+        for (size_t i = 0; i < bodies.size(); ++i) triggers[i]->setWorldTransform(bodies[i]->getWorldTransform());
         // Springs between consecutive spheres.
-        for (int i = 1; i < kSpheres; ++i) {
-            btRigidBody* a = bodies[size_t(i)].get();
-            btRigidBody* b = bodies[size_t(i) - 1].get();
+        for (size_t i = 1; i < bodies.size(); ++i) {
+            btRigidBody* a = bodies[i].get();
+            btRigidBody* b = bodies[i - 1].get();
             const btVector3 d = a->getCenterOfMassPosition() - b->getCenterOfMassPosition();
             const float dist = d.length();
             if (dist <= kMaxDistance + kTolerance || dist < 1e-6f) continue;
@@ -271,8 +307,7 @@ Chunks RunBare(AllocStats* stats = nullptr) {
             b->activate();
         }
         world.stepSimulation(kDt, 0, kDt);
-        // Trigger overlaps, as a user of the bare world would read them.
-        int touching = 0;
+        // Overlaps, as a user of the bare world would read them.
         for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
             btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
             for (int k = 0; k < man->getNumContacts(); ++k)
@@ -281,25 +316,15 @@ Chunks RunBare(AllocStats* stats = nullptr) {
                     break;
                 }
         }
-        return touching;
-    };
-    step(-1);
-    long long sum = 0;
-    Chunks chunks(stats ? 0 : kChunks);
-    if (stats) {
-        for (int s = 0; s < kSettleSteps; ++s) sum += step(s);
-        for (int s = kSettleSteps; s < kSettleSteps + kCountedSteps; ++s) CountStep(*stats, [&] { sum += step(s); });
     }
-    for (int c = 0; c < int(chunks.size()); ++c) {
-        const double start = Now();
-        for (int s = c * kChunk; s < (c + 1) * kChunk; ++s) sum += step(s);
-        chunks[size_t(c)] = Now() - start;
-    }
-    for (auto& t : triggers) world.removeCollisionObject(t.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    world.removeRigidBody(&stage);
-    if (sum < 0) std::printf("%lld\n", sum);
-    return chunks;
+};
+
+AllocStats CountBare() {
+    AllocStats stats;
+    BareSide bare(kSpheres);
+    for (int s = 0; s < kSettleSteps; ++s) bare.Step(s);
+    for (int s = kSettleSteps; s < kSettleSteps + kCountedSteps; ++s) CountStep(stats, [&] { bare.Step(s); });
+    return stats;
 }
 
 // The layer's scene with a listener on every sphere and trigger bound.
@@ -308,7 +333,7 @@ AllocStats CountLayer() {
     Scene scene("bench");
     Scene::SetActive(&scene);
     std::vector<Listener*> listeners;
-    Rigidbody* stage = BuildLayerScene(scene, &listeners);
+    Rigidbody* stage = BuildLayerScene(scene, kSpheres, &listeners);
     Physics::Simulate(kDt);
     for (int s = 0; s < kSettleSteps; ++s) {
         TiltLayerStage(stage, s);
@@ -413,11 +438,7 @@ void PrintAllocations(const char* name, const AllocStats& a, bool reports) {
 }
 
 void RunAllocations() {
-    const AllocStats bare = [] {
-        AllocStats s;
-        RunBare(&s);
-        return s;
-    }();
+    const AllocStats bare = CountBare();
     const AllocStats layer = CountLayer();
     const AllocStats layer2d = CountLayer2D();
     std::printf("heap allocations per steady-state step (%d steps counted after %d settling steps; target 0)\n",
@@ -427,50 +448,88 @@ void RunAllocations() {
     PrintAllocations("engine layer (2D):", layer2d, true);
 }
 
+
+// Mean seconds per step of each side over one lockstep round with fresh worlds.
+struct Round {
+    double layer = 0, bare = 0;
+    long long reports = 0;
+};
+Round RunRound(int spheres) {
+    Round r;
+    LayerSide layer(spheres);
+    BareSide bare(spheres);
+    int s = 0;
+    for (; s < kWarmSteps; ++s) {
+        layer.Step(s);
+        bare.Step(s);
+    }
+    const long long reportsBefore = layer.Reports();
+    for (int c = 0; c < kSteps / kChunk; ++c, s += kChunk) {
+        for (int side = 0; side < 2; ++side) {
+            const bool layerNow = (side == 0) == (c % 2 == 0);
+            const double t0 = Now();
+            if (layerNow)
+                for (int k = s; k < s + kChunk; ++k) layer.Step(k);
+            else
+                for (int k = s; k < s + kChunk; ++k) bare.Step(k);
+            (layerNow ? r.layer : r.bare) += Now() - t0;
+        }
+    }
+    r.layer /= kSteps;
+    r.bare /= kSteps;
+    r.reports = layer.Reports() - reportsBefore;
+    if (bare.touching < 0) std::printf("%lld\n", bare.touching);
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Log::SetStderrEnabled(false);
     btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
-    // "layer" or "bare" runs one side only (for profiling); "allocations" only counts.
     const std::string only = argc > 1 ? argv[1] : "";
-    auto mean = [](const Chunks& c) {
-        double sum = 0;
-        for (double t : c) sum += t;
-        return sum / kSteps;
-    };
     if (only == "allocations") {
         RunAllocations();
         return 0;
     }
     if (only == "layer" || only == "bare") {
-        const double t = mean(only == "layer" ? RunLayer() : RunBare());
-        std::printf("%s: %.2f us per step\n", only.c_str(), t * 1e6);
+        const int n = argc > 2 ? std::max(1, std::atoi(argv[2])) : kSpheres;
+        double t0 = Now();
+        if (only == "layer") {
+            LayerSide side(n);
+            for (int s = 0; s < kSteps; ++s) side.Step(s);
+        } else {
+            BareSide side(n);
+            for (int s = 0; s < kSteps; ++s) side.Step(s);
+        }
+        std::printf("%s, %d spheres: %.2f us per step\n", only.c_str(), n, (Now() - t0) / kSteps * 1e6);
         return 0;
     }
-    // Five runs of each, alternating, and each side first in turn.
-    Chunks layerBest(kChunks, 1e9), bareBest(kChunks, 1e9);
-    for (int round = 0; round < 5; ++round) {
-        Chunks b, l;
-        if (round % 2) {
-            l = RunLayer();
-            b = RunBare();
-        } else {
-            b = RunBare();
-            l = RunLayer();
+    std::printf("physics step in lockstep, spheres with trigger bounds, springs and listeners on a tilting stage\n");
+    std::printf("(CPU time of the stepping thread; %d steps per round in chunks of %d, %d rounds)\n", kSteps, kChunk,
+                kRounds);
+    std::printf("%8s %12s %12s %12s %12s %14s\n", "spheres", "bare us", "layer us", "ratio min", "ratio median",
+                "reports/step");
+    for (int n : {16, 32, 64}) {
+        std::vector<double> ratios, bares, layers;
+        long long reports = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const Round r = RunRound(n);
+            ratios.push_back(r.layer / r.bare);
+            bares.push_back(r.bare);
+            layers.push_back(r.layer);
+            reports += r.reports;
         }
-        for (int c = 0; c < kChunks; ++c) {
-            bareBest[size_t(c)] = std::min(bareBest[size_t(c)], b[size_t(c)]);
-            layerBest[size_t(c)] = std::min(layerBest[size_t(c)], l[size_t(c)]);
-        }
+        std::printf("%8d %12.2f %12.2f %12.3f %12.3f %14.1f\n", n, Median(bares) * 1e6, Median(layers) * 1e6,
+                    *std::min_element(ratios.begin(), ratios.end()), Median(ratios),
+                    double(reports) / (kRounds * kSteps));
     }
-    const double layer = mean(layerBest), bare = mean(bareBest);
-    std::printf("physics step, %d spheres with trigger bounds and springs on a tilting stage, %d steps\n", kSpheres,
-                kSteps);
-    std::printf("(CPU time of the stepping thread; each 250-step chunk at its best of five runs)\n");
-    std::printf("bare Bullet world:  %8.2f us per step\n", bare * 1e6);
-    std::printf("engine layer:       %8.2f us per step\n", layer * 1e6);
-    std::printf("ratio layer / bare: %8.3f (target <= 1.15)\n", layer / bare);
+    std::printf("(target: ratio <= 1.15 at 16 and 64 spheres)\n");
     RunAllocations();
     return 0;
 }

@@ -155,7 +155,8 @@ void Autoplay::Update() {
         _rocks = 0;
     } else if (now >= _rockUntil && now - _progressAt > kStuckSeconds) {
         if (_rocks >= kRocksBeforeRetry) {
-            Engine::Log::Info("[Autoplay] no progress after " + std::to_string(_rocks) + " rocks; pressing retry");
+            if (Engine::Log::Records(Engine::LogLevel::Info))
+                Engine::Log::Info("[Autoplay] no progress after " + std::to_string(_rocks) + " rocks; pressing retry");
             if (UIManager* ui = main->GetUIManager()) ui->OnClickRetryButton();
             _progressAt = -1.0f;
             return;

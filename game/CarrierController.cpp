@@ -83,12 +83,14 @@ Engine::Rigidbody* CarrierController::PickNearestRigidbody(Engine::Vector3 point
 }
 
 void CarrierController::LockEnabled() {
-    Engine::Log::Info("[CarrierController.LockEnabled] name: " + gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[CarrierController.LockEnabled] name: " + gameObject()->name());
     _isLock = true;
 }
 
 void CarrierController::LockDisabled() {
-    Engine::Log::Info("[CarrierController.LockDisabled] name: " + gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[CarrierController.LockDisabled] name: " + gameObject()->name());
     _isLock = false;
 }
 

@@ -77,7 +77,8 @@ void DivisionTriggerBounds::OnTriggerEnterHandler(Engine::Collider* other, Engin
     NotifyTriggerEnter.Invoke(other, self);
     Raymarching::MercuryController* mercury = nullptr;
     if (!other || !Raymarching::MercuryController::TryGetComponentByBounds(other->gameObject(), mercury)) return;
-    Engine::Log::Info("[DivisionTriggerBounds.OnTriggerEnterHandler] mercuryController: " + mercury->gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[DivisionTriggerBounds.OnTriggerEnterHandler] mercuryController: " + mercury->gameObject()->name());
     if (!mercury->IsCore()) {
         const bool joined = mercury->ConnectedMercuryController() != nullptr;
         mercury->DetachMercuryController();
@@ -91,7 +92,8 @@ void DivisionTriggerBounds::OnTriggerExitHandler(Engine::Collider* other, Engine
     NotifyTriggerExit.Invoke(other, self);
     Raymarching::MercuryController* mercury = nullptr;
     if (!other || !Raymarching::MercuryController::TryGetComponentByBounds(other->gameObject(), mercury)) return;
-    Engine::Log::Info("[DivisionTriggerBounds.OnTriggerExitHandler] mercuryController: " + mercury->gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[DivisionTriggerBounds.OnTriggerExitHandler] mercuryController: " + mercury->gameObject()->name());
     if (!mercury->IsCore()) mercury->UnlockConnect();
     mercury->ClearScaleMultiplier();
 }

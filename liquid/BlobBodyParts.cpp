@@ -146,7 +146,8 @@ void BlobBodyParts::LateUpdate() {
 }
 
 void BlobBodyParts::ActiveLiquid() {
-    Engine::Log::Info("[BlobBodyParts.ActiveLiquid] name: " + gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[BlobBodyParts.ActiveLiquid] name: " + gameObject()->name());
     _isLiquid = true;
     if (Engine::SpringJoint* joint = GetComponent<Engine::SpringJoint>()) Engine::Object::DestroyImmediate(joint);
     _selfSpringJoint.Reset();
@@ -165,7 +166,8 @@ void BlobBodyParts::ActiveLiquid() {
 }
 
 void BlobBodyParts::DisActiveLiquid() {
-    Engine::Log::Info("[BlobBodyParts.DisActiveLiquid] name: " + gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[BlobBodyParts.DisActiveLiquid] name: " + gameObject()->name());
     _isLiquid = false;
     if (Engine::SpringJoint* joint = GetComponent<Engine::SpringJoint>()) Engine::Object::DestroyImmediate(joint);
     _selfSpringJoint.Reset();

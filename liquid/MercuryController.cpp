@@ -215,7 +215,8 @@ void MercuryController::TryResetSpeed() {
 // Joining
 
 void MercuryController::DetachMercuryController() {
-    Engine::Log::Info("[MercuryController.DetachMercuryController] name: " + gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[MercuryController.DetachMercuryController] name: " + gameObject()->name());
 
     // The joint goes out of the simulation at once (a body that re-attaches in the
     // same frame must not be pulled by its old joint in the remaining fixed steps)
@@ -240,8 +241,9 @@ Engine::Event<MercuryController*, MercuryController*>& MercuryController::OnAnyA
 }
 
 void MercuryController::AttachMercuryController(MercuryController* target, bool allowOverride) {
-    Engine::Log::Info("[MercuryController.AttachMercuryController] name: " + gameObject()->name() +
-                      ", target: " + target->gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[MercuryController.AttachMercuryController] name: " + gameObject()->name() +
+                          ", target: " + target->gameObject()->name());
 
     MercuryController* previousParent = _connectedMercuryController.Get();
     if (allowOverride) DetachMercuryController();
@@ -286,8 +288,9 @@ void MercuryController::OnTriggerEnterHandler(Engine::Collider* other, Engine::C
     MercuryController* m = nullptr;
     if (!other || !TryGetComponentByBounds(other->gameObject(), m) || m == this) return;
 
-    Engine::Log::Info("[MercuryController.OnTriggerEnterHandler] with mercury - name: " + gameObject()->name() +
-                      ", other: " + m->gameObject()->name());
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[MercuryController.OnTriggerEnterHandler] with mercury - name: " + gameObject()->name() +
+                          ", other: " + m->gameObject()->name());
 
     if (std::find(_inBoundsMercuryControllers.begin(), _inBoundsMercuryControllers.end(), m) ==
         _inBoundsMercuryControllers.end())

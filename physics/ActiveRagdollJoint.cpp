@@ -106,8 +106,9 @@ void ActiveRagdollJoint::Break(bool withChildren) {
 }
 
 void ActiveRagdollJoint::OnJointBreak(float breakForce) {
-    Engine::Log::Info("[ActiveRagdollJoint.OnJointBreak] joint name: " + gameObject()->name() +
-                      ", break force: " + Engine::ToString(breakForce));
+    if (Engine::Log::Records(Engine::LogLevel::Info))
+        Engine::Log::Info("[ActiveRagdollJoint.OnJointBreak] joint name: " + gameObject()->name() +
+                          ", break force: " + Engine::ToString(breakForce));
     // The physics engine removes the joint itself.
     _configurableJoint.Reset();
     Break(true);

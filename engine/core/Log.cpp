@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -27,12 +29,26 @@ std::string OneLine(std::string_view message) {
     return out;
 }
 
+using SinkList = std::vector<std::shared_ptr<LogSink>>;
+
 struct LogState {
     std::mutex mutex;
-    std::vector<std::shared_ptr<LogSink>> sinks;
+    // Replaced as a whole when a sink comes or goes, so that a message takes the
+    // current list with one reference count instead of copying it.
+    std::shared_ptr<const SinkList> sinks = std::make_shared<const SinkList>();
     bool stderrEnabled = true;
     LogLevel stderrLevel = LogLevel::Info;
+    // The lowest level any sink records (kNone when none does), read without the lock.
+    std::atomic<int> lowestRecorded{int(LogLevel::Info)};
 };
+constexpr int kNone = int(LogLevel::Error) + 1;
+
+// Call with the lock held.
+void UpdateLowest(LogState& s) {
+    int lowest = s.stderrEnabled ? int(s.stderrLevel) : kNone;
+    if (!s.sinks->empty()) lowest = int(LogLevel::Info);  // file and memory sinks record every level
+    s.lowestRecorded.store(lowest, std::memory_order_relaxed);
+}
 
 LogState& State() {
     static LogState* state = new LogState();  // never destroyed: logging stays valid during static teardown
@@ -92,33 +108,34 @@ void MemoryLogSink::Clear() {
 
 namespace Log {
 
+bool Records(LogLevel level) { return int(level) >= State().lowestRecorded.load(std::memory_order_relaxed); }
+
 void Write(LogLevel level, std::string_view message) {
     LogState& s = State();
-    std::vector<std::shared_ptr<LogSink>> sinks;
+    if (!Records(level)) return;
+    std::shared_ptr<const SinkList> sinks;
     bool toStderr;
     {
         std::lock_guard lock(s.mutex);
         sinks = s.sinks;
         toStderr = s.stderrEnabled && level >= s.stderrLevel;
     }
-    if (toStderr) {
-        std::string line = std::string("[") + LogLevelName(level) + "] " + std::string(message) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
-    }
-    for (auto& sink : sinks) sink->Write(level, message);
+    // One write call per line, so that lines from two threads do not interleave.
+    if (toStderr) std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(message.size()), message.data());
+    for (auto& sink : *sinks) sink->Write(level, message);
 }
 
 void UserError(std::string_view message) {
     constexpr size_t kMaxLength = 400;
     std::string text(message.substr(0, kMaxLength));
     if (message.size() > kMaxLength) text += "...";
-    std::vector<std::shared_ptr<LogSink>> sinks;
+    std::shared_ptr<const SinkList> sinks;
     {
         std::lock_guard lock(State().mutex);
         sinks = State().sinks;
     }
     std::fprintf(stderr, "mercury: %s\n", text.c_str());
-    for (auto& sink : sinks) sink->Write(LogLevel::Error, text);
+    for (auto& sink : *sinks) sink->Write(LogLevel::Error, text);
 }
 
 void Info(std::string_view message) { Write(LogLevel::Info, message); }
@@ -126,24 +143,35 @@ void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void AddSink(std::shared_ptr<LogSink> sink) {
-    std::lock_guard lock(State().mutex);
-    State().sinks.push_back(std::move(sink));
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    auto next = std::make_shared<SinkList>(*s.sinks);
+    next->push_back(std::move(sink));
+    s.sinks = std::move(next);
+    UpdateLowest(s);
 }
 
 void RemoveSink(const std::shared_ptr<LogSink>& sink) {
-    std::lock_guard lock(State().mutex);
-    auto& v = State().sinks;
-    v.erase(std::remove(v.begin(), v.end(), sink), v.end());
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    auto next = std::make_shared<SinkList>(*s.sinks);
+    next->erase(std::remove(next->begin(), next->end(), sink), next->end());
+    s.sinks = std::move(next);
+    UpdateLowest(s);
 }
 
 void SetStderrEnabled(bool enabled) {
-    std::lock_guard lock(State().mutex);
-    State().stderrEnabled = enabled;
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrEnabled = enabled;
+    UpdateLowest(s);
 }
 
 void SetStderrLevel(LogLevel level) {
-    std::lock_guard lock(State().mutex);
-    State().stderrLevel = level;
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrLevel = level;
+    UpdateLowest(s);
 }
 
 }  // namespace Log

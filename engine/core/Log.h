@@ -59,6 +59,10 @@ void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(LogLevel level, std::string_view message);
+// Whether a message of `level` would be recorded anywhere (stderr at its level, or
+// any other sink). Code that builds a message text only for the log asks first:
+//     if (Log::Records(LogLevel::Info)) Log::Info("reached " + name);
+bool Records(LogLevel level);
 // A message for the person who started the program (a bad option, unreadable data):
 // one line "mercury: MESSAGE" on stderr whatever the stderr settings, and an error in
 // the other sinks (the log file, tests), so it is said once and still recorded. An

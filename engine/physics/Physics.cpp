@@ -26,6 +26,7 @@ void Physics::SetDefaultSolverIterations(int n) {
 bool Physics::autoSimulation() { return World::Get().autoSimulation; }
 void Physics::SetAutoSimulation(bool v) { World::Get().autoSimulation = v; }
 void Physics::ResetSettings() { World::Get().ResetSettings(); }
+void Physics::SetStepProfile(PhysicsStepProfile* profile) { World::Get().profile = profile; }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { World::Get().IgnoreLayerCollision(a, b, ignore); }
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return World::Get().GetIgnoreLayerCollision(a, b); }

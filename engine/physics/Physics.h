@@ -29,6 +29,20 @@
 
 namespace Engine {
 
+// Where the time of the steps goes, for benchmarks and profilers: installed with
+// Physics::SetStepProfile, added to by every Simulate until removed. Times are
+// steady-clock seconds. `allocationCount`, when set, is read at the same points so
+// that a counting allocator can tell the step's allocations from the rest.
+struct PhysicsStepProfile {
+    double simulate = 0;  // whole Simulate calls (all of the below included)
+    double bullet = 0;    // inside the solver library's own step
+    double delivery = 0;  // delivering the reports: the receivers' handlers and the calls to them
+    long long steps = 0;
+    long long (*allocationCount)() = nullptr;
+    long long allocationsInStep = 0;      // during Simulate, delivery excluded
+    long long allocationsInDelivery = 0;  // during the delivery (mostly the handlers')
+};
+
 class Physics {
 public:
     static constexpr int kIgnoreRaycastLayer = 2;
@@ -89,6 +103,8 @@ public:
     static void SyncTransforms();
     // Drops reports not yet delivered (the scene is going away).
     static void DiscardPendingReports();
+    // Installs (or, with nullptr, removes) the profile the steps add their timings to.
+    static void SetStepProfile(PhysicsStepProfile* profile);
     // Number of bodies and colliders in the simulation (for tests and tools).
     static int bodyCount();
     static int colliderCount();

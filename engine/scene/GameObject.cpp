@@ -51,11 +51,15 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) behaviours_.push_back(b);
     raw->RefreshState();
     return raw;
 }
 
 void GameObject::DetachComponent(Component* component) {
+    auto b = std::find_if(behaviours_.begin(), behaviours_.end(),
+                          [&](Behaviour* x) { return static_cast<Component*>(x) == component; });
+    if (b != behaviours_.end()) behaviours_.erase(b);
     auto it = std::find_if(components_.begin(), components_.end(),
                            [&](const std::unique_ptr<Component>& c) { return c.get() == component; });
     if (it != components_.end()) components_.erase(it);

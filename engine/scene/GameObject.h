@@ -111,6 +111,10 @@ public:
 
     // All components in order, the transform first (destroyed ones excluded).
     std::vector<Component*> components() const;
+    // The behaviours among them, in the same order, kept up to date as components
+    // are added and destroyed (per-step code such as the physics reports reads this
+    // instead of searching the components by type).
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
     // The same walk without building a list (for per-frame code).
     template <class F>
     void ForEachComponent(F&& f) const {
@@ -146,6 +150,7 @@ private:
     Scene* scene_;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;  // the components that are behaviours, in order
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;

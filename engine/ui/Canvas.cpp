@@ -82,8 +82,9 @@ void Canvas::UpdateLayout(int w, int h) {
 std::vector<Graphic*> Canvas::GraphicsInOrder() const {
     std::vector<Graphic*> out;
     gameObject()->VisitPreOrder(false, [&](const GameObject* go) {
-        for (Component* c : go->components())
+        go->ForEachComponent([&](Component* c) {
             if (auto* g = dynamic_cast<Graphic*>(c); g && g->isActiveAndEnabled()) out.push_back(g);
+        });
         return true;
     });
     return out;

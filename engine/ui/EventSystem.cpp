@@ -218,8 +218,17 @@ void EventSystem::Drag(PointerEventData& data) {
 void EventSystem::ProcessPointer(PointerEventData& data, Vector2 position, bool pressed, bool released) {
     data.delta = position - data.position;
     data.position = position;
-    RaycastAll(data, scratch_);
-    data.pointerCurrentRaycast = scratch_.empty() ? RaycastResult() : scratch_.front();
+    // A pointer that neither moved nor pressed nor released is over what it was over
+    // last frame, as long as that is still shown: the graphics are not cast again.
+    // (Something that appears under a resting pointer is entered when it next moves.)
+    GameObject* last = data.pointerCurrentRaycast.gameObject.Get();
+    const bool still = data.hasBeenProcessed && !pressed && !released && data.delta == Vector2::zero &&
+                       (!data.pointerCurrentRaycast.gameObject.handle().index || (last && last->activeInHierarchy()));
+    if (!still) {
+        RaycastAll(data, scratch_);
+        data.pointerCurrentRaycast = scratch_.empty() ? RaycastResult() : scratch_.front();
+    }
+    data.hasBeenProcessed = true;
     GameObject* over = data.pointerCurrentRaycast.gameObject.Get();
     if (pressed) Press(data, over);
     if (released) {

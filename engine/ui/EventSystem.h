@@ -65,6 +65,7 @@ public:
     std::vector<Ref<GameObject>> hovered;
     bool eligibleForClick = false;
     bool dragging = false;
+    bool hasBeenProcessed = false;  // cast at least once (see EventSystem::ProcessPointer)
     bool useDragThreshold = true;
     int clickCount = 0;
     float clickTime = 0;

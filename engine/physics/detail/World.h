@@ -18,7 +18,9 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/detail/ContactReports.h"
 
 class btGeneric6DofSpring2Constraint;
 
@@ -40,12 +42,6 @@ inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z());
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
 
 struct BodyRec;
-
-// Which components an object had when it was last asked for behaviours.
-struct ListenCache {
-    std::vector<ObjectHandle> handles;
-    bool hasBehaviour = false;
-};
 
 // Bullet objects point back at records through their user index (the kind) and
 // user pointer (the record).
@@ -81,10 +77,6 @@ struct ColliderRec {
     // World pose of the own object as last set.
     btTransform objectPose;
     int layer = 0;
-    // Whether the object has behaviours to report to, as of step `listenStep`.
-    uint64_t listenStep = 0;
-    bool listens = false;
-    ListenCache listenCache;
     // Transforms from the collider's object up to (not including) its body's object.
     std::vector<Transform*> chain;
     Transform* chainEnd = nullptr;  // the body's transform, or the root's parent (nullptr)
@@ -117,9 +109,6 @@ struct BodyRec {
     btVector3 preAngular{0, 0, 0};
     btVector3 prePosition{0, 0, 0};
     float dampingDt = -1.0f;  // the step length the damping factors were made for
-    uint64_t listenStep = 0;
-    bool listens = false;
-    ListenCache listenCache;
     // Bodies whose joints with this one switch their mutual collisions off (one
     // entry per joint).
     std::vector<uint64_t> ignoredWith;
@@ -145,17 +134,6 @@ struct JointRec {
     bool ignoringCollision = false;
 };
 
-struct PairKey {
-    uint64_t a = 0, b = 0;  // collider ids, a < b
-    bool trigger = false;
-    bool operator<(const PairKey& o) const {
-        if (a != o.a) return a < o.a;
-        if (b != o.b) return b < o.b;
-        return trigger < o.trigger;
-    }
-    bool operator==(const PairKey& o) const = default;
-};
-
 struct PairState {
     PairKey key;
     // The two records; valid while the pair is listed (a collider leaving the
@@ -168,19 +146,19 @@ struct PairState {
     Vector3 relativeVelocity;
 };
 
-enum class ReportKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
-
-struct Report {
-    ReportKind kind;
-    Ref<Collider> self, other;
-    Ref<Rigidbody> selfBody, otherBody;
-    bool alsoBodyObject = false;
-    Vector3 impulse;
-    Vector3 relativeVelocity;
-    // The contact points (collision enters only): a range of the world's report
-    // contact list, as seen from self; thisCollider/otherCollider filled at delivery.
-    uint32_t contactBegin = 0, contactCount = 0;
+// The 3D world's types for the shared report queue (see ContactReports.h).
+struct Reports3D {
+    using Collider = Engine::Collider;
+    using Body = Rigidbody;
+    using Contact = ContactPoint;
+    using Collision = Engine::Collision;
+    using Vector = Vector3;
+    using Report = ReportOf<Collider, Body, Vector>;
+    // thisCollider/otherCollider of the contacts, and the other side's parts.
+    static void Fill(Collision& col, const Report& r, Collider* self, Collider* other);
+    static void Call(Behaviour* b, ReportKind kind, Collider* other, const Collision& col);
 };
+using Report = Reports3D::Report;
 
 // One touching manifold of a step: each manifold joins one pair of colliders
 // (compound children get manifolds of their own).
@@ -243,6 +221,7 @@ public:
     float bounceThreshold = 2.0f;
     int solverIterations = 10;
     bool autoSimulation = true;
+    PhysicsStepProfile* profile = nullptr;  // see Physics::SetStepProfile
 
     void Simulate(float dt);
     void SyncTransforms();
@@ -270,7 +249,6 @@ private:
     void EnsureWorld();
     void DestroyWorldIfEmpty();
     void RebuildStructure();
-    void PrimeListenCaches();
     void ReserveContactBuffers();
     BodyRec* FindAttachedBody(Collider* c, std::vector<Transform*>& chain, Transform*& end) const;
     bool BuildShape(ColliderRec& c, Vector3 scale);
@@ -295,7 +273,7 @@ private:
     void UpdateDrives(JointRec& j);
     void WriteBack();
     void CollectContacts();
-    bool Listens(ColliderRec* c, bool solid);
+    static bool Listens(const ColliderRec* c, bool solid);
     void Deliver();
     BodyRec* RecordOfBody(const Rigidbody* rb) const;
     bool BodiesIgnored(const BodyRec* a, const BodyRec* b) const;
@@ -317,12 +295,9 @@ private:
     bool stepping_ = false;
     bool delivering_ = false;
 
-    std::vector<PairState> pairs_;  // touching pairs after the last step, sorted by key
-    std::vector<PairState> scratchPairs_;
+    PairTracker<PairState> pairs_;  // touching pairs that someone listens to
+    ReportQueue<Reports3D> reports_;
     std::vector<ColliderRec*> shapeParts_;  // scratch of RebuildBodyShape
-    std::vector<Report> pendingExits_;
-    std::vector<Report> reports_;
-    std::vector<ContactPoint> reportContacts_;  // the contact ranges of reports_
     std::vector<JointBreak> breaks_;
 
     // Working buffers of the step, kept from step to step so that a step in steady
@@ -334,16 +309,8 @@ private:
     // its arrays the same way; a settled step makes no Bullet allocation either.
     std::vector<TouchEntry> touchEntries_, sortedTouchEntries_;
     std::vector<TouchSortKey> touchKeys_;
-    std::vector<size_t> exitPairs_, enterPairs_, stayPairs_;  // exits into pairs_, the rest into scratchPairs_
-    std::vector<std::vector<ContactPoint>> spareContacts_;    // contact lists of pairs that ended
-    // Delivery: the reports, contacts and breaks being delivered (new ones queued by
-    // handlers wait for the next delivery), and the receivers of one report.
-    std::vector<Report> deliveryReports_;
-    std::vector<ContactPoint> deliveryContacts_;
-    std::vector<JointBreak> deliveryBreaks_;
-    std::vector<Behaviour*> behaviourScratch_;
-    std::vector<Ref<Behaviour>> targets_;
-    Collision collision_;
+    std::vector<std::vector<ContactPoint>> spareContacts_;  // contact lists of pairs that ended
+    std::vector<JointBreak> deliveryBreaks_;  // the breaks being delivered
 
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     int layerMasks_[32];

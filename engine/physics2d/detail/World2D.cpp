@@ -72,7 +72,7 @@ void World2D::EnsureWorld() {
     world_ = std::make_unique<b2World>(ToB2(gravity_));
     world_->SetContactFilter(this);
     world_->SetAllowSleeping(true);
-    pairs_.clear();
+    pairs_.Clear();
     structureDirty_ = true;
 }
 
@@ -80,7 +80,7 @@ void World2D::DestroyWorldIfEmpty() {
     if (!world_ || stepping_) return;
     if (!bodies_.empty() || !colliders_.empty()) return;
     world_.reset();
-    pairs_.clear();
+    pairs_.Clear();
 }
 
 void World2D::SetGravity(Vector2 g) {
@@ -200,24 +200,19 @@ void World2D::RemoveCollider(Collider2D* comp) {
 }
 
 void World2D::QueueExitsOf(uint64_t id) {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->key.a != id && it->key.b != id) {
-            ++it;
-            continue;
-        }
+    pairs_.RemovePairsOf(id, [&](const PairState2D& s) {
         for (int side = 0; side < 2; ++side) {
             Report2D r;
-            r.kind = it->key.trigger ? ReportKind2D::TriggerExit : ReportKind2D::CollisionExit;
-            r.self = side == 0 ? it->ca : it->cb;
-            r.other = side == 0 ? it->cb : it->ca;
-            r.selfBody = side == 0 ? it->ba : it->bb;
-            r.otherBody = side == 0 ? it->bb : it->ba;
-            r.alsoBodyObject = !it->key.trigger;
-            r.relativeVelocity = side == 0 ? it->relativeVelocity : -it->relativeVelocity;
-            pendingExits_.push_back(std::move(r));
+            r.kind = s.key.trigger ? ReportKind::TriggerExit : ReportKind::CollisionExit;
+            r.self = side == 0 ? s.ca : s.cb;
+            r.other = side == 0 ? s.cb : s.ca;
+            r.selfBody = side == 0 ? s.ba : s.bb;
+            r.otherBody = side == 0 ? s.bb : s.ba;
+            r.alsoBodyObject = !s.key.trigger;
+            r.relativeVelocity = side == 0 ? s.relativeVelocity : -s.relativeVelocity;
+            reports_.QueueExit(std::move(r));
         }
-        it = pairs_.erase(it);
-    }
+    });
 }
 
 void World2D::BodySettingsChanged(BodyRec2D* b) {
@@ -408,16 +403,11 @@ void World2D::RebuildStructure() {
     // so that the contact count climbing after bodies enter does not grow these
     // buffers step after step.
     const size_t room = colliders_.size() * 4;
-    if (scratchPairs_.capacity() < room) {
-        scratchPairs_.reserve(room);
-        pairs_.reserve(room);
-        exitPairs_.reserve(room);
-        enterPairs_.reserve(room);
-        stayPairs_.reserve(room);
-        // Every touching pair can begin in one step; each report has two sides, the
-        // queues swap with the delivery buffers.
-        for (auto* v : {&reports_, &pendingExits_, &deliveryReports_}) v->reserve(room * 2);
-        for (auto* v : {&reportContacts_, &deliveryContacts_}) v->reserve(room * 4);
+    if (touching_.capacity() < room) {
+        touching_.reserve(room);
+        pairs_.Reserve(room);
+        // Every touching pair can begin in one step; each report has two sides.
+        reports_.Reserve(room * 2, room * 4);
     }
 }
 
@@ -559,15 +549,31 @@ void World2D::WriteBack(float) {
     }
 }
 
+namespace {
+// Whether a side of a pair has receivers: its collider's object, or for solid
+// contacts its body's object.
+bool Listens(const Collider2D* c, const Rigidbody2D* body, bool solid) {
+    if (!c) return false;
+    const GameObject* go = c->gameObject();
+    if (PhysicsDetail::HasReceivers(go)) return true;
+    return solid && body && body->gameObject() != go && PhysicsDetail::HasReceivers(body->gameObject());
+}
+bool Listens(const ColliderRec2D* c, bool solid) {
+    return Listens(c->comp, c->body ? c->body->comp : nullptr, solid);
+}
+}  // namespace
+
 void World2D::CollectContacts() {
-    std::vector<PairState2D>& current = scratchPairs_;
-    current.clear();
+    std::vector<PairState2D>& touching = touching_;
+    touching.clear();
     for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || !c->IsEnabled()) continue;
         ColliderRec2D* ra = RecOf(c->GetFixtureA());
         ColliderRec2D* rb = RecOf(c->GetFixtureB());
         if (!ra || !rb) continue;
         const bool trig = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+        // Pairs nobody listens to are not collected.
+        if (!Listens(ra, !trig) && !Listens(rb, !trig)) continue;
         const bool flip = ra->id > rb->id;
         ColliderRec2D* a = flip ? rb : ra;
         ColliderRec2D* b = flip ? ra : rb;
@@ -595,136 +601,73 @@ void World2D::CollectContacts() {
             }
             if (m->pointCount) s.relativeVelocity = rel / float(m->pointCount);
         }
-        current.push_back(s);
+        touching.push_back(s);
     }
-    std::sort(current.begin(), current.end(), [](const PairState2D& x, const PairState2D& y) { return x.key < y.key; });
-    std::vector<const PairState2D*>& exits = exitPairs_;
-    std::vector<const PairState2D*>& enters = enterPairs_;
-    std::vector<const PairState2D*>& stays = stayPairs_;
-    exits.clear();
-    enters.clear();
-    stays.clear();
-    size_t i = 0, j = 0;
-    while (i < pairs_.size() || j < current.size()) {
-        if (j == current.size() || (i < pairs_.size() && pairs_[i].key < current[j].key)) exits.push_back(&pairs_[i++]);
-        else if (i == pairs_.size() || current[j].key < pairs_[i].key) enters.push_back(&current[j++]);
-        else {
-            stays.push_back(&current[j]);
-            ++i;
-            ++j;
-        }
+    std::sort(touching.begin(), touching.end(), [](const PairState2D& x, const PairState2D& y) { return x.key < y.key; });
+    auto heardBefore = [](const PairState2D& s) {
+        const bool solid = !s.key.trigger;
+        return Listens(s.ca.Get(), s.ba.Get(), solid) || Listens(s.cb.Get(), s.bb.Get(), solid);
+    };
+    pairs_.Begin([](PairState2D&) {});
+    for (PairState2D& t : touching) {
+        bool isNew = false;
+        PairState2D& s = pairs_.Touch(t.key, true, heardBefore, isNew);
+        s = t;
     }
-    auto emit = [&](const PairState2D& s, ReportKind2D kind) {
-        for (int side = 0; side < 2; ++side) {
-            Report2D r;
-            r.kind = kind;
+    std::vector<ContactPoint2D>& reportContacts = reports_.contacts();
+    pairs_.End(heardBefore, [&](const PairState2D& s, ReportKind kind) {
+        const bool solid = !s.key.trigger;
+        PhysicsDetail::EmitBothSides(reports_, kind, s.key.trigger, Listens(s.ca.Get(), s.ba.Get(), solid),
+                                     Listens(s.cb.Get(), s.bb.Get(), solid), [&](Report2D& r, int side) {
             r.self = side == 0 ? s.ca : s.cb;
             r.other = side == 0 ? s.cb : s.ca;
             r.selfBody = side == 0 ? s.ba : s.bb;
             r.otherBody = side == 0 ? s.bb : s.ba;
-            r.alsoBodyObject = !s.key.trigger;
             r.relativeVelocity = side == 0 ? s.relativeVelocity : -s.relativeVelocity;
-            if (kind == ReportKind2D::CollisionEnter) {
-                r.contactBegin = uint32_t(reportContacts_.size());
+            if (kind == ReportKind::CollisionEnter) {
+                r.contactBegin = uint32_t(reportContacts.size());
                 r.contactCount = uint32_t(s.contactCount);
                 for (int k = 0; k < s.contactCount; ++k) {
                     ContactPoint2D cp = s.contacts[k];
                     if (side == 1) cp.normal = -cp.normal;
-                    reportContacts_.push_back(cp);
+                    reportContacts.push_back(cp);
                 }
             }
-            reports_.push_back(r);
-        }
-    };
-    for (auto* s : exits)
-        if (s->key.trigger) emit(*s, ReportKind2D::TriggerExit);
-    for (auto* s : enters)
-        if (s->key.trigger) emit(*s, ReportKind2D::TriggerEnter);
-    for (auto* s : stays)
-        if (s->key.trigger) emit(*s, ReportKind2D::TriggerStay);
-    for (auto* s : exits)
-        if (!s->key.trigger) emit(*s, ReportKind2D::CollisionExit);
-    for (auto* s : enters)
-        if (!s->key.trigger) emit(*s, ReportKind2D::CollisionEnter);
-    pairs_.swap(current);
+        });
+    });
+}
+
+void Reports2D::Fill(Collision2D& col, const Report2D& r, Collider2D* self, Collider2D* other) {
+    col.thisCollider = self;
+    col.relativeVelocity = r.relativeVelocity;
+    col.collider = other;
+    col.rigidbody = other ? other->attachedRigidbody() : r.otherBody.Get();
+    col.gameObject = other ? other->gameObject() : (col.rigidbody ? col.rigidbody->gameObject() : nullptr);
+    col.transform = col.gameObject ? col.gameObject->transform() : nullptr;
+    for (auto& cp : col.contacts) {
+        cp.collider = other;
+        cp.otherCollider = self;
+    }
+}
+
+void Reports2D::Call(Behaviour* b, ReportKind kind, Collider2D* other, const Collision2D& col) {
+    switch (kind) {
+        case ReportKind::TriggerEnter: b->OnTriggerEnter2D(other); break;
+        case ReportKind::TriggerStay: b->OnTriggerStay2D(other); break;
+        case ReportKind::TriggerExit: b->OnTriggerExit2D(other); break;
+        case ReportKind::CollisionEnter: b->OnCollisionEnter2D(col); break;
+        case ReportKind::CollisionExit: b->OnCollisionExit2D(col); break;
+    }
 }
 
 void World2D::Deliver() {
-    if (pendingExits_.empty() && reports_.empty()) return;
+    if (reports_.empty()) return;
     delivering_ = true;
-    // The queues swap with the delivery buffers: reports queued by the handlers
-    // (colliders they destroy) wait in the emptied queues for the next delivery.
-    std::vector<Report2D>& reports = deliveryReports_;
-    reports.clear();
-    reports.swap(pendingExits_);
-    reports.insert(reports.end(), reports_.begin(), reports_.end());
-    reports_.clear();
-    std::vector<ContactPoint2D>& contacts = deliveryContacts_;
-    contacts.clear();
-    contacts.swap(reportContacts_);
-    std::vector<Ref<Behaviour>>& targets = targets_;
-    auto gather = [&](GameObject* go) {
-        if (!go || !go->activeInHierarchy()) return;
-        behaviourScratch_.clear();
-        go->GetComponents<Behaviour>(behaviourScratch_);
-        for (Behaviour* b : behaviourScratch_) targets.emplace_back(b);
-    };
-    Collision2D& col = collision_;
-    for (Report2D& r : reports) {
-        Collider2D* self = r.self.Get();
-        if (!self) continue;
-        targets.clear();
-        gather(self->gameObject());
-        if (r.alsoBodyObject)
-            if (Rigidbody2D* body = r.selfBody.Get())
-                if (body->gameObject() != self->gameObject()) gather(body->gameObject());
-        col.thisCollider = self;
-        col.relativeVelocity = r.relativeVelocity;
-        // Grown by doubling (assign alone would grow to each new largest count).
-        if (col.contacts.capacity() < r.contactCount)
-            col.contacts.reserve(std::max<size_t>({r.contactCount, 2 * col.contacts.capacity(), 16}));
-        col.contacts.assign(contacts.begin() + r.contactBegin, contacts.begin() + r.contactBegin + r.contactCount);
-        for (auto& ref : targets) {
-            Behaviour* b = ref.Get();
-            if (!b || !b->isActiveAndEnabled()) continue;
-            Collider2D* other = r.other.Get();
-            if (!other && (r.kind == ReportKind2D::TriggerEnter || r.kind == ReportKind2D::TriggerStay ||
-                           r.kind == ReportKind2D::CollisionEnter))
-                continue;
-            col.collider = other;
-            col.rigidbody = other ? other->attachedRigidbody() : r.otherBody.Get();
-            col.gameObject = other ? other->gameObject() : (col.rigidbody ? col.rigidbody->gameObject() : nullptr);
-            col.transform = col.gameObject ? col.gameObject->transform() : nullptr;
-            for (auto& cp : col.contacts) {
-                cp.collider = other;
-                cp.otherCollider = self;
-            }
-            switch (r.kind) {
-                case ReportKind2D::TriggerEnter: b->OnTriggerEnter2D(other); break;
-                case ReportKind2D::TriggerStay: b->OnTriggerStay2D(other); break;
-                case ReportKind2D::TriggerExit: b->OnTriggerExit2D(other); break;
-                case ReportKind2D::CollisionEnter: b->OnCollisionEnter2D(col); break;
-                case ReportKind2D::CollisionExit: b->OnCollisionExit2D(col); break;
-            }
-        }
-    }
-    // Nothing is kept that points into a scene that may go away; the buffers keep
-    // their room.
-    reports.clear();
-    contacts.clear();
-    targets.clear();
-    std::vector<ContactPoint2D> room = std::move(col.contacts);
-    room.clear();
-    col = Collision2D();
-    col.contacts = std::move(room);
+    reports_.Deliver();
     delivering_ = false;
 }
 
-void World2D::DiscardPendingReports() {
-    pendingExits_.clear();
-    reports_.clear();
-    reportContacts_.clear();
-}
+void World2D::DiscardPendingReports() { reports_.Discard(); }
 
 // ---------------------------------------------------------------------------------
 

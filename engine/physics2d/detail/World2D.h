@@ -11,6 +11,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
+#include "engine/physics/detail/ContactReports.h"
 #include "engine/physics2d/Physics2DTypes.h"
 
 namespace Engine {
@@ -63,19 +64,11 @@ struct BodyRec2D {
     bool massDirty = true;
 };
 
-struct PairKey2D {
-    uint64_t a = 0, b = 0;
-    bool trigger = false;
-    bool operator<(const PairKey2D& o) const {
-        if (a != o.a) return a < o.a;
-        if (b != o.b) return b < o.b;
-        return trigger < o.trigger;
-    }
-    bool operator==(const PairKey2D& o) const = default;
-};
+using PhysicsDetail::PairKey;
+using PhysicsDetail::ReportKind;
 
 struct PairState2D {
-    PairKey2D key;
+    PairKey key;
     Ref<Collider2D> ca, cb;
     Ref<Rigidbody2D> ba, bb;
     // Seen from a (a Box2D manifold holds at most two points).
@@ -84,18 +77,18 @@ struct PairState2D {
     Vector2 relativeVelocity;
 };
 
-enum class ReportKind2D { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
-
-struct Report2D {
-    ReportKind2D kind;
-    Ref<Collider2D> self, other;
-    Ref<Rigidbody2D> selfBody, otherBody;
-    bool alsoBodyObject = false;
-    Vector2 relativeVelocity;
-    // The contact points (collision enters only): a range of the world's report
-    // contact list, as seen from self.
-    uint32_t contactBegin = 0, contactCount = 0;
+// The 2D world's types for the shared report queue (see ContactReports.h).
+struct Reports2D {
+    using Collider = Collider2D;
+    using Body = Rigidbody2D;
+    using Contact = ContactPoint2D;
+    using Collision = Collision2D;
+    using Vector = Vector2;
+    using Report = PhysicsDetail::ReportOf<Collider, Body, Vector>;
+    static void Fill(Collision& col, const Report& r, Collider* self, Collider* other);
+    static void Call(Behaviour* b, ReportKind kind, Collider* other, const Collision& col);
 };
+using Report2D = Reports2D::Report;
 
 class World2D : public b2ContactFilter {
 public:
@@ -156,23 +149,13 @@ private:
     bool structureDirty_ = true;
     bool stepping_ = false;
     bool delivering_ = false;
-    std::vector<PairState2D> pairs_;  // touching pairs after the last step, sorted by key
-    std::vector<Report2D> pendingExits_;
-    std::vector<Report2D> reports_;
-    std::vector<ContactPoint2D> reportContacts_;  // the contact ranges of reports_
+    PhysicsDetail::PairTracker<PairState2D> pairs_;  // touching pairs that someone listens to
+    PhysicsDetail::ReportQueue<Reports2D> reports_;
 
     // Working buffers of the step, kept from step to step so that a step in steady
     // contact allocates nothing: they only grow, to the largest step seen.
     std::vector<b2Vec2> prePositions_;
-    std::vector<PairState2D> scratchPairs_;
-    std::vector<const PairState2D*> exitPairs_, enterPairs_, stayPairs_;
-    // Delivery: the reports and contacts being delivered (new ones queued by
-    // handlers wait for the next delivery), and the receivers of one report.
-    std::vector<Report2D> deliveryReports_;
-    std::vector<ContactPoint2D> deliveryContacts_;
-    std::vector<Behaviour*> behaviourScratch_;
-    std::vector<Ref<Behaviour>> targets_;
-    Collision2D collision_;
+    std::vector<PairState2D> touching_;  // this step's touching pairs, sorted by key
     Vector2 gravity_{0.0f, -9.81f};
     int layerMasks_[32];
 };
