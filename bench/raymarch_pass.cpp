@@ -26,7 +26,7 @@
 // frames), the statistics frames. Then the statistics variants of both shaders count,
 // per pixel, the marching steps taken (into a float target read back).
 //
-// Usage: bench_raymarch_pass [frames per kind, default 12] [step budget, default 16]
+// Usage: bench_raymarch_pass [frames per kind, default 12] [step budget, default 16] [width, default both sizes]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -364,6 +364,8 @@ int main(int argc, char** argv) {
     const int budget = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 64) : 16;
     Log::SetStderrLevel(LogLevel::Warning);
     bool ok = true;
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) ok = Measure(w, h, framesPerKind, budget) && ok;
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}})
+        if (only == 0 || only == w) ok = Measure(w, h, framesPerKind, budget) && ok;
     return ok ? 0 : 1;
 }

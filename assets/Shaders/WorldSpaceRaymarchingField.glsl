@@ -49,6 +49,14 @@ uniform float _MetaballMaterialIndices[METABALL_CAPACITY];
 uniform float _CoreMaterialIndex;
 #endif
 
+// The bodies' records, built once per frame on the CPU by the liquid's pass from
+// the arrays above (the same values Raymarch_BodyFromArrays computes), three
+// vectors a body: (centre, radius), (stretch axis, a), (b, main rate, C, E); the
+// main rate already holds the core-material test. Used when _MetaballBodyCount
+// matches the body count (draws outside the pass compute their own).
+uniform vec4 _MetaballBodies[METABALL_CAPACITY * 3];
+uniform int _MetaballBodyCount;
+
 // Hidden bodies are reported at (10000, 10000, 10000).
 const float HIDDEN_LIMIT = 5000.0;
 
@@ -73,7 +81,7 @@ float Raymarch_ClampWidth() { return 0.1 * Raymarch_K(); }
 float Raymarch_ExclusionDistance() { return 1.25 * Raymarch_K(); }
 bool Raymarch_IsHidden(vec3 c) { return any(greaterThan(abs(c), vec3(HIDDEN_LIMIT))); }
 
-Body Raymarch_Body(int i) {
+Body Raymarch_BodyFromArrays(int i) {
     Body o;
     o.c = _MetaballCenterPositions[i].xyz;
     float size = _MetaballSizes[i] > 0.0 ? _MetaballSizes[i] : _MetaballSize;
@@ -93,6 +101,35 @@ Body Raymarch_Body(int i) {
     o.C = (o.r + Raymarch_SurfaceBudget() / o.a) * o.b;
     o.E = (o.r + Raymarch_ExclusionDistance() / o.a) * o.b;
     if (Raymarch_IsHidden(o.c)) o.C = o.E = -1.0;
+    return o;
+}
+
+bool Raymarch_HasRecords() {
+#if defined(RAYMARCH_REFERENCE)
+    return false;  // the brute-force baseline derives every body in every pixel
+#elif defined(RAYMARCH_SHADOW_CASTER)
+    return false;  // drawn before the pass builds the records, for bodies out of view too
+#else
+    return true;
+#endif
+}
+
+Body Raymarch_Body(int i) {
+    if (!Raymarch_HasRecords()) return Raymarch_BodyFromArrays(i);
+    vec4 r0 = _MetaballBodies[3 * i], r1 = _MetaballBodies[3 * i + 1], r2 = _MetaballBodies[3 * i + 2];
+    Body o;
+    o.c = r0.xyz;
+    o.r = r0.w;
+    o.axis = r1.xyz;
+    o.a = r1.w;
+    o.b = r2.x;
+#ifdef MERCURY_SURFACES
+    o.rate = r2.y;
+#else
+    o.rate = 1.0;
+#endif
+    o.C = r2.z;
+    o.E = r2.w;
     return o;
 }
 

@@ -28,6 +28,7 @@
 //         void AddRenderPasses(ForwardRenderer& r, RenderingData&) override { r.EnqueuePass(pass_.get()); }
 //     };
 //     ENGINE_RENDERER_FEATURE(MyFeature);
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ namespace Engine {
 class Camera;
 class CommandBuffer;
 class Material;
+class Renderer;
 class RenderTexture;
 
 namespace RenderPassEvent {
@@ -138,6 +140,17 @@ private:
     int drawCalls_ = 0;
 };
 
+// A rectangle of pixels, from the lower left corner of a target.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Calls `visit` with each of the camera's visible renderers (in cull order) and the
+// material it draws, for every draw whose material has a pass tagged `lightMode`.
+void ForEachVisibleRenderer(const RenderingData& data, const std::string& lightMode,
+                            const std::function<void(Renderer&, Material&)>& visit);
+
 // What a pass reads of the camera besides its colour and depth attachments.
 enum class RenderPassInput {
     None = 0,
@@ -157,6 +170,15 @@ public:
     // the camera's buffer do not change it).
     void ConfigureInput(RenderPassInput input) { input_ = input; }
     RenderPassInput input() const { return input_; }
+    // The part of the camera's target (pixels from its lower left corner) whose copied
+    // depth the pass reads; set it for each camera in the feature's AddRenderPasses.
+    // The copy covers the union of the rectangles of the passes that read it (all of
+    // the target when one of them sets none), and is left out when all are empty.
+    // Outside the rectangle the copy's texels are undefined.
+    void ConfigureInputRect(PixelRect rect) { inputRect_ = rect, hasInputRect_ = true; }
+    void ClearInputRect() { hasInputRect_ = false; }
+    bool hasInputRect() const { return hasInputRect_; }
+    const PixelRect& inputRect() const { return inputRect_; }
     // Before Execute, with the camera target's description; passes without a target
     // of their own leave it empty and draw into the camera's colour and depth.
     virtual void Configure(CommandBuffer& cmd, const RenderTextureDescriptor& cameraTextureDescriptor) {}
@@ -166,6 +188,8 @@ public:
 
 private:
     RenderPassInput input_ = RenderPassInput::None;
+    PixelRect inputRect_;
+    bool hasInputRect_ = false;
 };
 
 class ForwardRenderer;
