@@ -52,8 +52,11 @@ uniform float _CoreMaterialIndex;
 // The bodies' records, built once per frame on the CPU by the liquid's pass from
 // the arrays above (the same values Raymarch_BodyFromArrays computes), three
 // vectors a body: (centre, radius), (stretch axis, a), (b, main rate, C, E); the
-// main rate already holds the core-material test. Used when _MetaballBodyCount
-// matches the body count (draws outside the pass compute their own).
+// main rate already holds the core-material test. The pass builds them for every
+// material it draws; the variants drawn elsewhere derive the bodies from the
+// arrays. (The choice is made when the variant is compiled: a branch on a uniform
+// here costs a CPU rasteriser both sides in every fragment.) _MetaballBodyCount is
+// the number of bodies the records hold.
 uniform vec4 _MetaballBodies[METABALL_CAPACITY * 3];
 uniform int _MetaballBodyCount;
 
@@ -104,18 +107,16 @@ Body Raymarch_BodyFromArrays(int i) {
     return o;
 }
 
-bool Raymarch_HasRecords() {
-#if defined(RAYMARCH_REFERENCE)
-    return false;  // the brute-force baseline derives every body in every pixel
-#elif defined(RAYMARCH_SHADOW_CASTER)
-    return false;  // drawn before the pass builds the records, for bodies out of view too
-#else
-    return true;
+// The brute-force baseline derives every body in every pixel; the shadow caster is
+// drawn before the pass builds the records, for bodies out of view too.
+#if !defined(RAYMARCH_REFERENCE) && !defined(RAYMARCH_SHADOW_CASTER)
+#define RAYMARCH_BODY_RECORDS 1
 #endif
-}
 
 Body Raymarch_Body(int i) {
-    if (!Raymarch_HasRecords()) return Raymarch_BodyFromArrays(i);
+#ifndef RAYMARCH_BODY_RECORDS
+    return Raymarch_BodyFromArrays(i);
+#else
     vec4 r0 = _MetaballBodies[3 * i], r1 = _MetaballBodies[3 * i + 1], r2 = _MetaballBodies[3 * i + 2];
     Body o;
     o.c = r0.xyz;
@@ -131,6 +132,7 @@ Body Raymarch_Body(int i) {
     o.C = r2.z;
     o.E = r2.w;
     return o;
+#endif
 }
 
 // Maps an offset from the centre into the space where the ellipsoid is a sphere.

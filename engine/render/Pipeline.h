@@ -14,7 +14,12 @@
 // of lower events (passes of equal events keep their order). The built-in opaque
 // and transparent steps draw the pass tags "Forward" and "Unlit" only. A pass that
 // calls ConfigureInput(RenderPassInput::Depth) samples the opaque depth as
-// u_CameraDepthTexture (see Shader.h).
+// u_CameraDepthTexture (see Shader.h). When a camera has such a pass, its opaque
+// geometry's depth is first drawn alone (no colour) and copied, and the opaque
+// geometry is shaded after the copy, so that a copy never separates the shading
+// from the passes that follow it (on a CPU rasteriser a copy waits for all work
+// drawn before it); with opaques of the alpha-test queue or later the copy follows
+// the shading instead.
 //
 //     class MyPass : public RenderPass {
 //         void Execute(RenderContext& context, RenderingData& data) override {
