@@ -29,6 +29,7 @@ void PipelineAsset::Reflect(Reflection::TypeBuilder<PipelineAsset>& b) {
 void QualityAsset::Reflect(Reflection::TypeBuilder<QualityAsset>& b) {
     b.Field("_renderScale", &QualityAsset::_renderScale)
         .Field("_msaaSampleCount", &QualityAsset::_msaaSampleCount)
+        .Field("_minimumMsaaSampleCount", &QualityAsset::_minimumMsaaSampleCount)
         .Field("_fxaa", &QualityAsset::_fxaa)
         .Field("_mainLightShadowmapResolution", &QualityAsset::_mainLightShadowmapResolution)
         .Field("_supportsMainLightShadows", &QualityAsset::_supportsMainLightShadows)
@@ -37,6 +38,10 @@ void QualityAsset::Reflect(Reflection::TypeBuilder<QualityAsset>& b) {
 
 void QualityAsset::SetRenderScale(float s) { _renderScale = std::clamp(s, 0.1f, 2.0f); }
 void QualityAsset::SetMsaaSampleCount(int n) { _msaaSampleCount = n == 2 || n == 4 ? n : 1; }
+int QualityAsset::effectiveMsaaSampleCount() const {
+    auto valid = [](int n) { return n == 2 || n == 4 ? n : 1; };
+    return std::max(valid(_msaaSampleCount), valid(_minimumMsaaSampleCount));
+}
 
 // ---- feature registry ----
 

@@ -237,7 +237,11 @@ public:
 // A quality tier: render scale, MSAA samples (1, 2 or 4), fast approximate
 // anti-aliasing of the frame as it goes to the screen (_fxaa) and the main light's
 // shadow-map resolution, with the renderer configuration it uses. One is active
-// at a time (ForwardRenderer::SetActiveQuality).
+// at a time (ForwardRenderer::SetActiveQuality). _minimumMsaaSampleCount is the
+// tier's floor under the sample count that run-time tuning steps (the resolution
+// optimizer sets _msaaSampleCount from the measured frame rate, starting at 1): the
+// frame is drawn with the larger of the two, so a tier can keep its edges smooth
+// while tuning may still raise the count.
 // File: {"type": "QualityAsset", "fields": {"_renderScale": 1, "_msaaSampleCount": 1,
 //        "_mainLightShadowmapResolution": 2048, "_pipeline": "Settings/RenderPipeline"}}
 class QualityAsset : public ScriptableAsset {
@@ -247,11 +251,14 @@ public:
     void SetRenderScale(float s);  // clamped to [0.1, 2]
     int msaaSampleCount() const { return _msaaSampleCount; }
     void SetMsaaSampleCount(int n);  // 1, 2 or 4; other values become 1
+    // The samples a frame is drawn with: the larger of the two counts (1, 2 or 4).
+    int effectiveMsaaSampleCount() const;
     int mainLightShadowmapResolution() const { return _mainLightShadowmapResolution; }
     void SetMainLightShadowmapResolution(int r) { _mainLightShadowmapResolution = r; }
 
     float _renderScale = 1.0f;
     int _msaaSampleCount = 1;
+    int _minimumMsaaSampleCount = 1;
     bool _fxaa = false;
     int _mainLightShadowmapResolution = 2048;
     bool _supportsMainLightShadows = true;
