@@ -12,7 +12,8 @@
 // settings with their MSAA) under the same engine code. A folder of an earlier look
 // is made with `git archive COMMIT assets | tar -x -C DIR` (its assets/ is the folder).
 //
-//     bench_game_frame [FRAMES] [OLD_ASSETS]     (default 90 measured frames per run)
+//     bench_game_frame [FRAMES] [OLD_ASSETS or -] [WIDTH]     (default 90 measured frames per run;
+//                                                       WIDTH 540 or 1080: that size only)
 //
 // Printed per size and look: min and median of the runs' mean ms per frame, wall
 // clock and CPU time of the whole process (llvmpipe's threads included; on a machine
@@ -91,7 +92,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     Engine::Log::SetStderrLevel(Engine::LogLevel::Warning);
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 90;
-    const std::string old = argc > 2 ? argv[2] : "";
+    const std::string old = argc > 2 && std::string(argv[2]) != "-" ? argv[2] : "";
     if (!old.empty() && !std::filesystem::is_directory(old)) {
         std::fprintf(stderr, "bench_game_frame: %s is not a folder\n", old.c_str());
         return 2;
@@ -102,7 +103,9 @@ int main(int argc, char** argv) {
         int width, height;
     };
     bool ok = true;
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
     for (const Size size : {Size{1080, 1920}, Size{540, 960}}) {
+        if (only != 0 && only != size.width) continue;
         std::vector<double> shipped, earlier, shippedCpu, earlierCpu;
         for (int round = 0; round < kRounds; ++round) {
             const Timing a = Run("", size.width, size.height, frames);

@@ -1,21 +1,32 @@
 // Cost of the liquid's ray-marching pass against a brute-force reference.
 //
-// Headless frames at 540 x 960 on the machine's GL (llvmpipe on a machine without a
-// GPU) of sixteen mercury blobs at the sizes of a level (the player's body of
-// diameter 1.1 and fifteen others of 0.6 to 1.0 times that, in the level's plane,
-// some merged in clusters and some alone), in front of a small stage, seen by a
-// portrait camera 14 units away.
+// Headless frames at 540 x 960 and at 1080 x 1920 on the machine's GL (llvmpipe on a
+// machine without a GPU, all its threads) of sixteen mercury blobs at the sizes of a
+// level (the player's body of diameter 1.1 and fifteen others of 0.6 to 1.0 times
+// that, in the level's plane, some merged in clusters and some alone), in front of a
+// small stage, seen by a portrait camera 14 units away. The blobs move: every frame
+// each one swings along its own direction at up to 8 units per second, so its body
+// is stretched along its velocity as in play (the stretch the shader applies) and the
+// clusters open and close.
 //
-// Three kinds of frame are interleaved so that drift of the machine spreads evenly:
+// Three kinds of frame are interleaved one by one, so that drift of the machine and
+// the other work on it spread evenly over the three:
 //   stage      the stage only (the liquid pass off),
-//   ours       the stage and the liquid pass (proxies, segment culling, exact isolated bodies),
-//   reference  the stage and a pass that marches every pixel of a full-screen quad through
-//              the union of all sixteen bodies with the same step budget.
-// Each frame waits for the GL to finish, so a frame's time includes the rasterisation; a
-// pass's cost is its kind's mean frame time minus the stage's. Then the statistics variants
-// of both shaders count, per pixel, the marching steps taken (into a float target read back).
+//   ours       the stage and the game's liquid pass (proxies, segment culling, exact
+//              isolated bodies, contact shadows),
+//   reference  the stage and a pass that marches every pixel of a full-screen quad
+//              through the union of all sixteen bodies with the same step budget (no
+//              contact shadows).
+// Each frame is one whole application frame that waits for the GL to finish, so a
+// frame's time includes the rasterisation. Wall: the frame's steady-clock time. CPU:
+// the process's user + system time over the frame (getrusage, llvmpipe's rasteriser
+// threads included), which is what the pass costs a machine whose cores are shared.
+// A pass's cost is its kind's mean minus the stage's mean, for each clock; the ratios
+// are ours / reference. Left out: shader compilation and first uploads (warm-up
+// frames), the statistics frames. Then the statistics variants of both shaders count,
+// per pixel, the marching steps taken (into a float target read back).
 //
-// Usage: bench_raymarch_pass [frames per kind, default 12] [step budget, default 16]
+// Usage: bench_raymarch_pass [frames per kind, default 12] [step budget, default 16] [width, default both sizes]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,7 +36,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "engine/app/Application.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
@@ -90,6 +104,12 @@ std::vector<Blob> LevelBlobs() {
     return blobs;
 }
 
+double CpuMilliseconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return 1e3 * double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-3 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 double Mean(const std::vector<double>& v) {
     double s = 0;
     for (double x : v) s += x;
@@ -118,23 +138,20 @@ Statistics Count(const std::vector<Color>& pixels) {
     return s;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int framesPerKind = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
-    const int budget = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 64) : 16;
-    Log::SetStderrLevel(LogLevel::Warning);
-
+// One size: the timed frames and the statistics frames. False when it cannot start.
+bool Measure(int width, int height, int framesPerKind, int budget) {
+    Assets::UnloadAll();
+    RenderSettings::Reset();
     Application app;
     AppSettings settings;
     settings.headless = true;
-    settings.width = 540;
-    settings.height = 960;
+    settings.width = width;
+    settings.height = height;
     settings.subsystems = {"RenderSubsystem"};
     std::string error;
     if (!app.Initialize(settings, error)) {
         std::fprintf(stderr, "bench_raymarch_pass: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     RenderSubsystem* render = RenderSubsystem::Current();
     render->SetFinishEachFrame(true);
@@ -169,7 +186,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<Material> mercury = RenderAssets::LoadMaterial("Materials/MetaballMercury", error);
     if (!mercury) {
         std::fprintf(stderr, "bench_raymarch_pass: %s\n", error.c_str());
-        return 1;
+        return false;
     }
     const std::vector<Blob> blobs = LevelBlobs();
     std::vector<Vector4> positions, velocities(blobs.size());
@@ -199,7 +216,32 @@ int main(int argc, char** argv) {
         m.SetInt("_RayNum", budget);
         m.SetFloat("_MetaballShadowSize", ownSize * 0.4f);
     };
-    for (size_t i = 0; i < bodies.size(); ++i) feed(*bodies[i]->CachedMaterial(), sizes[i]);
+    // Each blob swings along its own direction in the level's plane around its place
+    // (amplitude 0.35, so that neighbours part and meet), at most 8 units per second.
+    Random random(11);
+    std::vector<Vector3> swingAxis;
+    std::vector<float> swingPhase, swingRate;
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const float angle = random.Range(0.0f, 6.2831853f);
+        swingAxis.push_back({std::cos(angle), std::sin(angle), 0});
+        swingPhase.push_back(random.Range(0.0f, 6.2831853f));
+        swingRate.push_back(random.Range(12.0f, 22.8f));  // rad/s: peak speed 0.35 × rate, 4.2 to 8
+    }
+    const float amplitude = 0.35f;
+    int tick = 0;
+    auto move = [&] {
+        const float t = float(tick++) / 60.0f;
+        for (size_t i = 0; i < blobs.size(); ++i) {
+            const float phase = swingPhase[i] + swingRate[i] * t;
+            const Vector3 p = blobs[i].position + swingAxis[i] * (amplitude * std::sin(phase));
+            const Vector3 v = swingAxis[i] * (amplitude * swingRate[i] * std::cos(phase));
+            positions[i] = Vector4(p, 0);
+            velocities[i] = Vector4(v, 0);
+            bodies[i]->transform()->SetPosition(p);
+        }
+        for (size_t i = 0; i < bodies.size(); ++i) feed(*bodies[i]->CachedMaterial(), sizes[i]);
+    };
+    move();
 
     // The two passes.
     auto ours = std::make_unique<WorldSpaceRaymarchingRendererFeature>();
@@ -209,47 +251,55 @@ int main(int argc, char** argv) {
     ReferenceFeature* referenceFeature = reference.get();
     render->renderer().AddFeature(std::move(reference));
     auto referenceMaterial = std::make_shared<Material>(Shader::Find("Shaders/WorldSpaceRaymarchingReference"));
-    referenceMaterial->CopyPropertiesFromMaterial(*bodies[0]->CachedMaterial());
     referenceFeature->pass.material = referenceMaterial;
+    auto feedReference = [&] { referenceMaterial->CopyPropertiesFromMaterial(*bodies[0]->CachedMaterial()); };
 
     enum Kind { Stage, Ours, Reference };
     auto configure = [&](Kind k) {
         oursFeature->isActive = k == Ours;
         referenceFeature->isActive = k == Reference;
     };
-    auto timedFrame = [&](Kind k, double& passMs) {
+    struct Sample {
+        double wall, cpu, submit;
+    };
+    auto timedFrame = [&](Kind k) {
+        move();
+        feedReference();
         configure(k);
+        const double c0 = CpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         app.RunFrame();
         const auto end = std::chrono::steady_clock::now();
-        passMs = 0;
-        for (const ProfileSample& s : FrameProfiler::LastFrame())
-            if (s.name == "WorldSpaceRaymarchingPass" || s.name == "ReferenceRaymarchPass") passMs += s.milliseconds;
-        return std::chrono::duration<double, std::milli>(end - start).count();
+        const double c1 = CpuMilliseconds();
+        Sample s{std::chrono::duration<double, std::milli>(end - start).count(), c1 - c0, 0};
+        for (const ProfileSample& p : FrameProfiler::LastFrame())
+            if (p.name == "WorldSpaceRaymarchingPass" || p.name == "ReferenceRaymarchPass") s.submit += p.milliseconds;
+        return s;
     };
 
     // Warm-up: shader compilation and first uploads.
-    double ignored;
-    for (Kind k : {Stage, Ours, Reference}) timedFrame(k, ignored);
-    std::vector<double> frame[3], submit[3];
+    for (int i = 0; i < 2; ++i)
+        for (Kind k : {Stage, Ours, Reference}) timedFrame(k);
+    std::vector<double> wall[3], cpu[3], submit[3];
     for (int i = 0; i < framesPerKind; ++i)
         for (Kind k : {Stage, Ours, Reference}) {
-            double s = 0;
-            frame[k].push_back(timedFrame(k, s));
-            submit[k].push_back(s);
+            const Sample s = timedFrame(k);
+            wall[k].push_back(s.wall);
+            cpu[k].push_back(s.cpu);
+            submit[k].push_back(s.submit);
         }
 
     if (std::getenv("RAYMARCH_BENCH_SCOPES")) {
         for (Kind k : {Stage, Ours, Reference}) {
-            timedFrame(k, ignored);
+            timedFrame(k);
             std::printf("scopes of a frame of kind %d:\n", int(k));
             for (const ProfileSample& s : FrameProfiler::LastFrame())
                 std::printf("  %*s%s x%d %.2f ms\n", s.depth * 2, "", s.name.c_str(), s.count, s.milliseconds);
         }
     }
 
-    // Statistics frames into a float target (exact counts).
-    auto target = std::make_shared<RenderTexture>(540, 960, 24, RenderTextureFormat::ARGBHalf);
+    // Statistics frames into a float target (exact counts), of the last timed pose.
+    auto target = std::make_shared<RenderTexture>(width, height, 24, RenderTextureFormat::ARGBHalf);
     target->Create();
     camera->targetTexture = target;
     camera->clearFlags = CameraClearFlags::SolidColor;
@@ -269,22 +319,29 @@ int main(int argc, char** argv) {
     const Statistics oursStats = Count(target->ReadPixels());
     for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->CachedMaterial()->SetShader(saved[i]);
     referenceMaterial->SetShader(Shader::Find("Shaders/WorldSpaceRaymarchingReferenceStats"));
+    feedReference();
     configure(Reference);
     app.RunFrame();
     const Statistics referenceStats = Count(target->ReadPixels());
 
-    const double stageMs = Mean(frame[Stage]);
-    const double oursMs = std::max(0.0, Mean(frame[Ours]) - stageMs);
-    const double referenceMs = std::max(0.0, Mean(frame[Reference]) - stageMs);
-    const long pixels = 540L * 960L;
-    std::printf("ray-marching pass benchmark: 16 blobs, 540x960, step budget %d, %d frames per kind\n", budget,
-                framesPerKind);
-    std::printf("  stage-only frame                 %9.2f ms\n", stageMs);
-    std::printf("  ours: pass (frame - stage)       %9.2f ms   (CPU submission %.2f ms)\n", oursMs, Mean(submit[Ours]));
-    std::printf("  reference: pass (frame - stage)  %9.2f ms   (CPU submission %.2f ms)\n", referenceMs,
+    const double stageWall = Mean(wall[Stage]), stageCpu = Mean(cpu[Stage]);
+    const double oursWall = std::max(0.0, Mean(wall[Ours]) - stageWall);
+    const double referenceWall = std::max(0.0, Mean(wall[Reference]) - stageWall);
+    const double oursCpu = std::max(0.0, Mean(cpu[Ours]) - stageCpu);
+    const double referenceCpu = std::max(0.0, Mean(cpu[Reference]) - stageCpu);
+    const long pixels = long(width) * long(height);
+    std::printf("ray-marching pass benchmark: 16 moving blobs, %dx%d, step budget %d, %d frames per kind\n", width,
+                height, budget, framesPerKind);
+    std::printf("                                       wall ms    cpu ms\n");
+    std::printf("  stage-only frame                 %9.2f %9.2f\n", stageWall, stageCpu);
+    std::printf("  ours: pass (frame - stage)       %9.2f %9.2f   (submission %.2f ms)\n", oursWall, oursCpu,
+                Mean(submit[Ours]));
+    std::printf("  reference: pass (frame - stage)  %9.2f %9.2f   (submission %.2f ms)\n", referenceWall, referenceCpu,
                 Mean(submit[Reference]));
-    std::printf("  ratio ours / reference           %9.3f   (target: at most 0.25)\n",
-                referenceMs > 0 ? oursMs / referenceMs : 0.0);
+    std::printf("  ratio ours / reference, wall     %9.3f   (target: at most 0.25)\n",
+                referenceWall > 0 ? oursWall / referenceWall : 0.0);
+    std::printf("  ratio ours / reference, cpu      %9.3f   (target: at most 0.25)\n",
+                referenceCpu > 0 ? oursCpu / referenceCpu : 0.0);
     std::printf("  ours: pixels reached by proxies  %9ld   (%.1f %% of the screen)\n", oursStats.coveredPixels,
                 100.0 * double(oursStats.coveredPixels) / double(pixels));
     std::printf("  ours: marched pixels             %9ld   analytic pixels %ld\n", oursStats.marchedPixels,
@@ -294,7 +351,21 @@ int main(int argc, char** argv) {
     std::printf("  reference: mean steps per pixel  %9.2f   (%ld pixels marched)\n",
                 referenceStats.marchedPixels ? referenceStats.steps / double(referenceStats.marchedPixels) : 0.0,
                 referenceStats.marchedPixels);
+    std::fflush(stdout);
     camera->targetTexture = nullptr;
     app.Shutdown();
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int framesPerKind = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    const int budget = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 64) : 16;
+    Log::SetStderrLevel(LogLevel::Warning);
+    bool ok = true;
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}})
+        if (only == 0 || only == w) ok = Measure(w, h, framesPerKind, budget) && ok;
+    return ok ? 0 : 1;
 }

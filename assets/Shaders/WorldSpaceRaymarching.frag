@@ -26,6 +26,7 @@ in vec3 v_WorldPos;
 flat in vec3 v_Center;
 flat in vec4 v_Radii;
 flat in int v_Own;
+flat in int v_Candidates;
 
 #ifndef RAYMARCH_STATS
 layout(depth_greater) out float gl_FragDepth;
@@ -314,7 +315,9 @@ void main() {
     segment = Raymarch_RaySphere(ro, rd, v_Center, v_Radii.y);
     segment.x = max(segment.x, 0.0);
     if (segment.x < segment.y) {
+        // Only the bodies the vertex stage found near this proxy's liquid sphere.
         for (int i = 0; i < count; ++i) {
+            if ((v_Candidates & (1 << i)) == 0) continue;
             Body o = Raymarch_Body(i);
             vec2 s = Raymarch_RaySphere(ro, rd, o.c, o.E);
             if (s.y > segment.x && s.x < segment.y) {

@@ -13,6 +13,7 @@ out vec3 v_WorldPos;
 flat out vec3 v_Center;
 flat out vec4 v_Radii;  // x: own radius, y: liquid segment radius, z: shadow size, w: shadow reach
 flat out int v_Own;     // this body's index in the arrays (-1: not found)
+flat out int v_Candidates;  // bit i: body i may meet the segment inside the liquid sphere
 
 void main() {
     vec3 objectCenter = u_Model[3].xyz;
@@ -46,9 +47,13 @@ void main() {
     // Isolated: no other body's exclusion sphere meets this body's cover sphere.
     // A bound that ignores velocities (the longest stretch for everyone) rules out
     // most bodies with a few operations; only the others are built exactly.
+    // The same test against the liquid sphere of the proxy gives the bodies that any
+    // of its pixels may have to march (a bit each), so that the fragments look only
+    // at those instead of testing every body of the arrays.
     float stretchBound = max(_MaxStretch, 1.0);
     float exclusionPad = Raymarch_ExclusionDistance() * sqrt(stretchBound);
     bool isolated = true;
+    int near = 0;  // bit j: body j's exclusion sphere meets this body's cover sphere
 #ifdef RAYMARCH_SHADOW_CASTER
     count = 0;  // the shadow caster draws each body's own ellipsoid
 #endif
@@ -61,12 +66,15 @@ void main() {
         Body other = Raymarch_Body(j);
         if (other.E > 0.0 && distance(other.c, self.c) < other.E + self.C) {
             isolated = false;
-            break;
+            near |= 1 << j;
         }
     }
     // (An isolated body's sphere is a hair larger than its ellipsoid, so the exact
     // entry never falls outside the segment by rounding.)
     float liquid = self.C <= 0.0 ? 0.0 : (isolated ? self.r * self.b * 1.01 + 1e-3 : self.C);
+    // The liquid sphere is the cover sphere unless isolated, so the bodies it meets
+    // are the ones found above, and this body itself.
+    v_Candidates = own >= 0 && self.C > 0.0 ? (near | (1 << own)) : 0;
 
     float shadowSize = _MetaballShadowSize > 0.0 ? _MetaballShadowSize : max(_MetaballSize, 0.0) * _ShadowSizeRatio;
 #if defined(ENGINE_HAS_CAMERA_DEPTH_TEXTURE) && !defined(RAYMARCH_SHADOW_CASTER)

@@ -49,6 +49,17 @@ uniform float _MetaballMaterialIndices[METABALL_CAPACITY];
 uniform float _CoreMaterialIndex;
 #endif
 
+// The bodies' records, built once per frame on the CPU by the liquid's pass from
+// the arrays above (the same values Raymarch_BodyFromArrays computes), three
+// vectors a body: (centre, radius), (stretch axis, a), (b, main rate, C, E); the
+// main rate already holds the core-material test. The pass builds them for every
+// material it draws; the variants drawn elsewhere derive the bodies from the
+// arrays. (The choice is made when the variant is compiled: a branch on a uniform
+// here costs a CPU rasteriser both sides in every fragment.) _MetaballBodyCount is
+// the number of bodies the records hold.
+uniform vec4 _MetaballBodies[METABALL_CAPACITY * 3];
+uniform int _MetaballBodyCount;
+
 // Hidden bodies are reported at (10000, 10000, 10000).
 const float HIDDEN_LIMIT = 5000.0;
 
@@ -73,7 +84,7 @@ float Raymarch_ClampWidth() { return 0.1 * Raymarch_K(); }
 float Raymarch_ExclusionDistance() { return 1.25 * Raymarch_K(); }
 bool Raymarch_IsHidden(vec3 c) { return any(greaterThan(abs(c), vec3(HIDDEN_LIMIT))); }
 
-Body Raymarch_Body(int i) {
+Body Raymarch_BodyFromArrays(int i) {
     Body o;
     o.c = _MetaballCenterPositions[i].xyz;
     float size = _MetaballSizes[i] > 0.0 ? _MetaballSizes[i] : _MetaballSize;
@@ -94,6 +105,34 @@ Body Raymarch_Body(int i) {
     o.E = (o.r + Raymarch_ExclusionDistance() / o.a) * o.b;
     if (Raymarch_IsHidden(o.c)) o.C = o.E = -1.0;
     return o;
+}
+
+// The brute-force baseline derives every body in every pixel; the shadow caster is
+// drawn before the pass builds the records, for bodies out of view too.
+#if !defined(RAYMARCH_REFERENCE) && !defined(RAYMARCH_SHADOW_CASTER)
+#define RAYMARCH_BODY_RECORDS 1
+#endif
+
+Body Raymarch_Body(int i) {
+#ifndef RAYMARCH_BODY_RECORDS
+    return Raymarch_BodyFromArrays(i);
+#else
+    vec4 r0 = _MetaballBodies[3 * i], r1 = _MetaballBodies[3 * i + 1], r2 = _MetaballBodies[3 * i + 2];
+    Body o;
+    o.c = r0.xyz;
+    o.r = r0.w;
+    o.axis = r1.xyz;
+    o.a = r1.w;
+    o.b = r2.x;
+#ifdef MERCURY_SURFACES
+    o.rate = r2.y;
+#else
+    o.rate = 1.0;
+#endif
+    o.C = r2.z;
+    o.E = r2.w;
+    return o;
+#endif
 }
 
 // Maps an offset from the centre into the space where the ellipsoid is a sphere.

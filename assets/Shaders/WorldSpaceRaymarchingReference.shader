@@ -22,6 +22,14 @@
       "type": "VectorArray",
       "size": 16
     },
+    "_MetaballBodies": {
+      "type": "VectorArray",
+      "size": 48
+    },
+    "_MetaballBodyCount": {
+      "type": "Int",
+      "default": 0
+    },
     "_MetaballCenterPosition": {
       "type": "Vector",
       "default": [

@@ -29,6 +29,7 @@ void PipelineAsset::Reflect(Reflection::TypeBuilder<PipelineAsset>& b) {
 void QualityAsset::Reflect(Reflection::TypeBuilder<QualityAsset>& b) {
     b.Field("_renderScale", &QualityAsset::_renderScale)
         .Field("_msaaSampleCount", &QualityAsset::_msaaSampleCount)
+        .Field("_minimumMsaaSampleCount", &QualityAsset::_minimumMsaaSampleCount)
         .Field("_fxaa", &QualityAsset::_fxaa)
         .Field("_mainLightShadowmapResolution", &QualityAsset::_mainLightShadowmapResolution)
         .Field("_supportsMainLightShadows", &QualityAsset::_supportsMainLightShadows)
@@ -37,6 +38,10 @@ void QualityAsset::Reflect(Reflection::TypeBuilder<QualityAsset>& b) {
 
 void QualityAsset::SetRenderScale(float s) { _renderScale = std::clamp(s, 0.1f, 2.0f); }
 void QualityAsset::SetMsaaSampleCount(int n) { _msaaSampleCount = n == 2 || n == 4 ? n : 1; }
+int QualityAsset::effectiveMsaaSampleCount() const {
+    auto valid = [](int n) { return n == 2 || n == 4 ? n : 1; };
+    return std::max(valid(_msaaSampleCount), valid(_minimumMsaaSampleCount));
+}
 
 // ---- feature registry ----
 
@@ -90,8 +95,9 @@ struct DepthCopy {
         }
         tex = fbo = 0;
     }
-    // Copies the depth of `source` (width × height, resolving samples); 0 when it has no depth.
-    unsigned CopyFrom(unsigned source, int w, int h) {
+    // Copies the depth of `source` (width × height, resolving samples) inside `rect`;
+    // 0 when it has no depth.
+    unsigned CopyFrom(unsigned source, int w, int h, const PixelRect& rect) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         GLint type = GL_NONE, depthBits = 0, stencilBits = 0;
         glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
@@ -131,7 +137,8 @@ struct DepthCopy {
         }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         glDepthMask(GL_TRUE);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        const int x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+        glBlitFramebuffer(rect.x, rect.y, x1, y1, rect.x, rect.y, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         RenderCore::InvalidateStateCache();
         return tex;
     }
@@ -169,6 +176,15 @@ std::unique_ptr<RendererFeature> CreateRendererFeature(const std::string& typeNa
     auto f = it->second();
     f->SetName(typeName);
     return f;
+}
+
+void ForEachVisibleRenderer(const RenderingData& data, const std::string& lightMode,
+                            const std::function<void(Renderer&, Material&)>& visit) {
+    if (!data.cull || !data.camera) return;
+    for (const DrawItem& item : data.cull->items) {
+        if (!item.renderer || !item.material || !(data.camera->cullingMask & (1 << item.layer))) continue;
+        if (item.material->shader() && item.material->shader()->FindPass(lightMode)) visit(*item.renderer, *item.material);
+    }
 }
 
 DrawingSettings CreateDrawingSettings(const std::string& tag, const RenderingData& data, SortingCriteria sorting) {
@@ -483,19 +499,76 @@ void ForwardRenderer::RenderCamera(Camera& camera, unsigned fbo, int width, int 
     RenderShadows(camera, casters, ctx);
     runPassesBefore(RenderPassEvent::BeforeRenderingOpaques + 1);
     bindCamera();
-    FrameProfiler::Begin("Opaques");
-    ctx.DrawRenderers(data, CreateDrawingSettings(std::vector<std::string>{"Forward", "Unlit"}, data, SortingCriteria::CommonOpaque),
-                      FilteringSettings(RenderQueueRange::opaque()));
-    FrameProfiler::End("Opaques");
-    // The opaque depth for the passes still to come that read it.
-    if (std::any_of(queue_.begin() + long(next), queue_.end(),
-                    [](RenderPass* p) { return p->input() == RenderPassInput::Depth; })) {
+    // The rectangle of the opaque depth that the passes still to come read (the union
+    // of theirs).
+    bool readsDepth = false;
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (size_t i = next; i < queue_.size(); ++i) {
+        const RenderPass* p = queue_[i];
+        if (p->input() != RenderPassInput::Depth) continue;
+        const PixelRect r = p->hasInputRect() ? p->inputRect() : PixelRect{0, 0, width, height};
+        if (r.empty()) continue;
+        readsDepth = true;
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+    }
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width), y1 = std::min(y1, height);
+    readsDepth = readsDepth && x0 < x1 && y0 < y1;
+    const PixelRect depthRect{x0, y0, x1 - x0, y1 - y0};
+    const std::vector<std::string> opaqueTags{"Forward", "Unlit"};
+    // When the depth is read, the opaques' depth alone is drawn first and copied, and
+    // the opaques are shaded after the copy. A copy waits for everything drawn before
+    // it to be rasterised; with the shading before it, a CPU rasteriser finishes the
+    // stage before the liquid starts, and the few screen tiles the liquid covers then
+    // keep most of its threads idle. After the copy both share one batch of work, and
+    // the shading skips fragments hidden behind nearer opaques (early depth test).
+    // Opaques that may discard fragments (from the alpha-test queue on) would leave
+    // depth where they draw no colour: with any of them the copy follows the shading.
+    bool prepass = readsDepth;
+    if (prepass)
+        for (const DrawItem& item : cull.items) {
+            Material* mat = item.material;
+            if (!mat || !mat->shader() || !(camera.cullingMask & (1 << item.layer))) continue;
+            const int queue = mat->renderQueue();
+            if (!RenderQueueRange::opaque().Contains(queue) || queue < RenderQueue::AlphaTest) continue;
+            if (mat->shader()->FindPass("Forward") || mat->shader()->FindPass("Unlit")) {
+                prepass = false;
+                break;
+            }
+        }
+    auto copyDepth = [&] {
         FrameProfiler::Begin("CopyDepth");
-        g.cameraDepthTexture = g_depthCopy.CopyFrom(fbo, width, height);
+        g.cameraDepthTexture = g_depthCopy.CopyFrom(fbo, width, height, depthRect);
         if (g.cameraDepthTexture) ++lastDepthCopies_;
         RenderCore::GlobalsChanged();
         FrameProfiler::End("CopyDepth");
+        bindCamera();
+    };
+    if (prepass) {
+        FrameProfiler::Begin("DepthPrepass");
+        // Pushed back by two units of depth, so that the shading's own depth (the same
+        // positions, maybe rounded another way by its program) always passes LEqual; the
+        // copy stays within the millionth of depth that readers allow for the round trip.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(0.0f, 2.0f);
+        for (const DrawItem& item : cull.items) {
+            Material* mat = item.material;
+            if (!mat || !mat->shader() || !(camera.cullingMask & (1 << item.layer))) continue;
+            if (!RenderQueueRange::opaque().Contains(mat->renderQueue())) continue;
+            for (const std::string& tag : opaqueTags)
+                if (ShaderPass* pass = mat->shader()->FindPass(tag))
+                    if (pass->state().zWrite && RenderCore::DrawDepthOnly(item, *pass)) ctx.CountDraw();
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        FrameProfiler::End("DepthPrepass");
+        copyDepth();
     }
+    FrameProfiler::Begin("Opaques");
+    ctx.DrawRenderers(data, CreateDrawingSettings(opaqueTags, data, SortingCriteria::CommonOpaque),
+                      FilteringSettings(RenderQueueRange::opaque()));
+    FrameProfiler::End("Opaques");
+    // Otherwise the opaque depth is copied now, for the passes still to come that read it.
+    if (readsDepth && !prepass) copyDepth();
     runPassesBefore(RenderPassEvent::BeforeRenderingSkybox + 1);
     if (camera.clearFlags == CameraClearFlags::Skybox) {
         bindCamera();

@@ -14,7 +14,12 @@
 // of lower events (passes of equal events keep their order). The built-in opaque
 // and transparent steps draw the pass tags "Forward" and "Unlit" only. A pass that
 // calls ConfigureInput(RenderPassInput::Depth) samples the opaque depth as
-// u_CameraDepthTexture (see Shader.h).
+// u_CameraDepthTexture (see Shader.h). When a camera has such a pass, its opaque
+// geometry's depth is first drawn alone (no colour) and copied, and the opaque
+// geometry is shaded after the copy, so that a copy never separates the shading
+// from the passes that follow it (on a CPU rasteriser a copy waits for all work
+// drawn before it); with opaques of the alpha-test queue or later the copy follows
+// the shading instead.
 //
 //     class MyPass : public RenderPass {
 //         void Execute(RenderContext& context, RenderingData& data) override {
@@ -28,6 +33,7 @@
 //         void AddRenderPasses(ForwardRenderer& r, RenderingData&) override { r.EnqueuePass(pass_.get()); }
 //     };
 //     ENGINE_RENDERER_FEATURE(MyFeature);
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +47,7 @@ namespace Engine {
 class Camera;
 class CommandBuffer;
 class Material;
+class Renderer;
 class RenderTexture;
 
 namespace RenderPassEvent {
@@ -138,6 +145,17 @@ private:
     int drawCalls_ = 0;
 };
 
+// A rectangle of pixels, from the lower left corner of a target.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Calls `visit` with each of the camera's visible renderers (in cull order) and the
+// material it draws, for every draw whose material has a pass tagged `lightMode`.
+void ForEachVisibleRenderer(const RenderingData& data, const std::string& lightMode,
+                            const std::function<void(Renderer&, Material&)>& visit);
+
 // What a pass reads of the camera besides its colour and depth attachments.
 enum class RenderPassInput {
     None = 0,
@@ -157,6 +175,15 @@ public:
     // the camera's buffer do not change it).
     void ConfigureInput(RenderPassInput input) { input_ = input; }
     RenderPassInput input() const { return input_; }
+    // The part of the camera's target (pixels from its lower left corner) whose copied
+    // depth the pass reads; set it for each camera in the feature's AddRenderPasses.
+    // The copy covers the union of the rectangles of the passes that read it (all of
+    // the target when one of them sets none), and is left out when all are empty.
+    // Outside the rectangle the copy's texels are undefined.
+    void ConfigureInputRect(PixelRect rect) { inputRect_ = rect, hasInputRect_ = true; }
+    void ClearInputRect() { hasInputRect_ = false; }
+    bool hasInputRect() const { return hasInputRect_; }
+    const PixelRect& inputRect() const { return inputRect_; }
     // Before Execute, with the camera target's description; passes without a target
     // of their own leave it empty and draw into the camera's colour and depth.
     virtual void Configure(CommandBuffer& cmd, const RenderTextureDescriptor& cameraTextureDescriptor) {}
@@ -166,6 +193,8 @@ public:
 
 private:
     RenderPassInput input_ = RenderPassInput::None;
+    PixelRect inputRect_;
+    bool hasInputRect_ = false;
 };
 
 class ForwardRenderer;
@@ -208,7 +237,11 @@ public:
 // A quality tier: render scale, MSAA samples (1, 2 or 4), fast approximate
 // anti-aliasing of the frame as it goes to the screen (_fxaa) and the main light's
 // shadow-map resolution, with the renderer configuration it uses. One is active
-// at a time (ForwardRenderer::SetActiveQuality).
+// at a time (ForwardRenderer::SetActiveQuality). _minimumMsaaSampleCount is the
+// tier's floor under the sample count that run-time tuning steps (the resolution
+// optimizer sets _msaaSampleCount from the measured frame rate, starting at 1): the
+// frame is drawn with the larger of the two, so a tier can keep its edges smooth
+// while tuning may still raise the count.
 // File: {"type": "QualityAsset", "fields": {"_renderScale": 1, "_msaaSampleCount": 1,
 //        "_mainLightShadowmapResolution": 2048, "_pipeline": "Settings/RenderPipeline"}}
 class QualityAsset : public ScriptableAsset {
@@ -218,11 +251,14 @@ public:
     void SetRenderScale(float s);  // clamped to [0.1, 2]
     int msaaSampleCount() const { return _msaaSampleCount; }
     void SetMsaaSampleCount(int n);  // 1, 2 or 4; other values become 1
+    // The samples a frame is drawn with: the larger of the two counts (1, 2 or 4).
+    int effectiveMsaaSampleCount() const;
     int mainLightShadowmapResolution() const { return _mainLightShadowmapResolution; }
     void SetMainLightShadowmapResolution(int r) { _mainLightShadowmapResolution = r; }
 
     float _renderScale = 1.0f;
     int _msaaSampleCount = 1;
+    int _minimumMsaaSampleCount = 1;
     bool _fxaa = false;
     int _mainLightShadowmapResolution = 2048;
     bool _supportsMainLightShadows = true;

@@ -294,6 +294,35 @@ bool Draw(const DrawItem& item, ShaderPass* pass) {
     return true;
 }
 
+bool DrawDepthOnly(const DrawItem& item, const ShaderPass& pass) {
+    ShaderPass* depth = BuiltinPass(Builtin::ShadowDepth);
+    if (!depth || !item.mesh) return false;
+    const bool skinned = item.bones && !item.bones->empty();
+    ShaderProgram* p = depth->Program(skinned);
+    if (!p) return false;
+    glUseProgram(p->program);
+    RenderState s = depth->state();
+    s.cull = pass.state().cull;
+    s.zTest = pass.state().zTest;
+    ApplyState(s);
+    SetGlobals(*p);
+    SetModel(*p, item.model);
+    if (skinned && p->bonesBlock >= 0) {
+        if (!g_bonesUbo || g_bonesGen != RenderGL::ContextGeneration()) {
+            glGenBuffers(1, &g_bonesUbo);
+            g_bonesGen = RenderGL::ContextGeneration();
+        }
+        glBindBuffer(GL_UNIFORM_BUFFER, g_bonesUbo);
+        const size_t n = std::min(item.bones->size(), size_t(kMaxBones));
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(kMaxBones * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(n * sizeof(Matrix4x4)), item.bones->data());
+        glBindBufferBase(GL_UNIFORM_BUFFER, kBonesBinding, g_bonesUbo);
+    }
+    if (!item.mesh->Bind()) return false;
+    item.mesh->DrawSubMesh(item.subMesh);
+    return true;
+}
+
 Target CurrentTarget() { return g_current; }
 void SetDefaultTarget(Target t) { g_defaultTarget = t; }
 

@@ -60,6 +60,9 @@ void SetViewProjection(const Matrix4x4& view, const Matrix4x4& projection);
 
 // Draws one item with one pass; false when the pass's program cannot be used.
 bool Draw(const DrawItem& item, ShaderPass* pass);
+// Draws only the depth of one item (the built-in depth program, no colour), culled
+// like `pass`, which the item is drawn with later.
+bool DrawDepthOnly(const DrawItem& item, const ShaderPass& pass);
 // GL render state, with redundant changes skipped.
 void ApplyState(const RenderState& s);
 void InvalidateStateCache();

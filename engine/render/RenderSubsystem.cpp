@@ -235,7 +235,7 @@ void RenderSubsystem::Render() {
     const float scale = std::clamp(quality->_renderScale, 0.1f, 2.0f);
     const int tw = std::max(1, int(std::lround(screenW_ * scale)));
     const int th = std::max(1, int(std::lround(screenH_ * scale)));
-    const int samples = quality->_msaaSampleCount == 2 || quality->_msaaSampleCount == 4 ? quality->_msaaSampleCount : 1;
+    const int samples = quality->effectiveMsaaSampleCount();
     if (!cameraTarget_ || cameraTarget_->width() != tw || cameraTarget_->height() != th ||
         cameraTarget_->antiAliasing() != samples || !cameraTarget_->IsCreated()) {
         cameraTarget_ = std::make_shared<RenderTexture>(tw, th, 24, RenderTextureFormat::ARGBHalf);

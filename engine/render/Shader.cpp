@@ -69,12 +69,16 @@ float Engine_MainLightShadow(vec3 worldPos, vec3 worldNormal) {
     vec4 s = u_MainLightShadowMatrix * vec4(worldPos + worldNormal * u_MainLightShadowParams.z, 1.0);
     s.xyz /= s.w;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(u_MainLightShadowMap, 0));
-    float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            lit += texture(u_MainLightShadowMap, vec3(s.xy + vec2(x, y) * texel, s.z - u_MainLightShadowParams.y));
-    return mix(1.0, lit / 9.0, u_MainLightShadowParams.x);
+    // Four hardware-filtered taps (each compares and blends a 2 x 2 block of texels)
+    // at the corners of a square of 1.5 texels: a smooth 4 x 4-texel penumbra, close
+    // to a 3 x 3 grid of taps at less than half of its cost per pixel.
+    vec2 texel = 0.75 / vec2(textureSize(u_MainLightShadowMap, 0));
+    float z = s.z - u_MainLightShadowParams.y;
+    float lit = texture(u_MainLightShadowMap, vec3(s.xy + vec2(-texel.x, -texel.y), z)) +
+                texture(u_MainLightShadowMap, vec3(s.xy + vec2(texel.x, -texel.y), z)) +
+                texture(u_MainLightShadowMap, vec3(s.xy + vec2(-texel.x, texel.y), z)) +
+                texture(u_MainLightShadowMap, vec3(s.xy + vec2(texel.x, texel.y), z));
+    return mix(1.0, lit * 0.25, u_MainLightShadowParams.x);
 }
 vec3 Engine_Ambient(vec3 n) {
     if (u_AmbientMode == 2)

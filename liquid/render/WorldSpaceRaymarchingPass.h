@@ -19,6 +19,21 @@ public:
 
     WorldSpaceRaymarchingPass();
 
+    // For one camera, before it draws: the screen rectangle the camera's proxies can
+    // cover (grown by the texels the contact shadow reads around a pixel) becomes the
+    // rectangle of the depth copy. False when the camera sees no renderer with the
+    // pass's tag: then the pass has nothing to draw and is not enqueued.
+    // Each of those renderers' materials also gets its bodies' records, from the
+    // arrays its owner wrote this frame (see BuildBodyRecords).
+    bool PrepareCamera(Engine::RenderingData& renderingData);
+
+    // Writes "_MetaballBodies" and "_MetaballBodyCount" of a ray-marching material:
+    // per body its centre and radius, stretch axis and scales, main rate and its
+    // cover and exclusion radii, from "_MetaballCenterPositions", "_MetaballSizes",
+    // "_MetaballVelocities" and the material's shape settings, so that the shader
+    // reads them instead of deriving them in every vertex and fragment.
+    static void BuildBodyRecords(Engine::Material& material);
+
     // No target of its own: the pass draws into the camera's colour and depth.
     void Configure(Engine::CommandBuffer& cmd, const Engine::RenderTextureDescriptor& cameraTextureDescriptor) override;
     void Execute(Engine::RenderContext& context, Engine::RenderingData& renderingData) override;

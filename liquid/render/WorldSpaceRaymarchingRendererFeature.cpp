@@ -5,9 +5,10 @@ namespace Raymarching {
 void WorldSpaceRaymarchingRendererFeature::Create() { _currentPass = std::make_unique<WorldSpaceRaymarchingPass>(); }
 
 void WorldSpaceRaymarchingRendererFeature::AddRenderPasses(Engine::ForwardRenderer& renderer,
-                                                           Engine::RenderingData&) {
+                                                           Engine::RenderingData& renderingData) {
     if (!_currentPass) Create();
-    renderer.EnqueuePass(_currentPass.get());
+    // A camera that sees no liquid gets no pass, and so no depth copy.
+    if (_currentPass->PrepareCamera(renderingData)) renderer.EnqueuePass(_currentPass.get());
 }
 
 }  // namespace Raymarching

@@ -13,7 +13,7 @@ class WorldSpaceRaymarchingRendererFeature : public Engine::RendererFeature {
 public:
     // Called when the pipeline makes the feature or its settings change: a new pass.
     void Create() override;
-    // Enqueues the pass for every camera (no camera is filtered out).
+    // Enqueues the pass for every camera that sees a renderer with the pass's tag.
     void AddRenderPasses(Engine::ForwardRenderer& renderer, Engine::RenderingData& renderingData) override;
 
     WorldSpaceRaymarchingPass* CurrentPass() const { return _currentPass.get(); }

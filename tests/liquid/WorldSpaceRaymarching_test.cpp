@@ -382,3 +382,92 @@ TEST_F(MercuryVariantFrames, FastBodiesStretchAlongTheirVelocity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records the pass builds on the CPU for the shader: the values the shader
+// derived per fragment before (radius, stretch scales, cover and exclusion radii).
+TEST(WorldSpaceRaymarchingBodyRecords, HoldEachBodysShapeAndBounds) {
+    struct Case {
+        const char* name;
+        Vector4 position;
+        Vector4 velocity;
+        float size;  // diameter; 0: the material's own size (1.5)
+        float b;     // expected scale along the stretch axis
+        bool hidden;
+    };
+    // Merge distance 0.5, 0.04 stretch per unit of speed, at most 1.35.
+    const Case cases[] = {
+        {"at rest", {1, 2, 0, 0}, {0, 0, 0, 0}, 1.0f, 1.0f, false},
+        {"moving: stretched by its speed", {0, 0, 0, 0}, {0, 5, 0, 0}, 1.0f, 1.2f, false},
+        {"fast: the stretch is capped", {0, 0, 0, 0}, {30, 0, 0, 0}, 1.0f, 1.35f, false},
+        {"no listed size: the material's", {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, 1.0f, false},
+        {"hidden", {10000, 10000, 10000, 1}, {0, 0, 0, 0}, 1.0f, 1.0f, true},
+    };
+    Material m(std::make_shared<Shader>());
+    std::vector<Vector4> positions, velocities;
+    std::vector<float> sizes;
+    for (const Case& c : cases) positions.push_back(c.position), velocities.push_back(c.velocity), sizes.push_back(c.size);
+    m.SetInt("_MetaballCount", int(std::size(cases)));
+    m.SetVectorArray("_MetaballCenterPositions", positions);
+    m.SetVectorArray("_MetaballVelocities", velocities);
+    m.SetFloatArray("_MetaballSizes", sizes);
+    m.SetFloat("_MetaballSize", 1.5f);
+    m.SetFloat("_MergeDistance", 0.5f);
+    m.SetFloat("_StretchPerSpeed", 0.04f);
+    m.SetFloat("_MaxStretch", 1.35f);
+    WorldSpaceRaymarchingPass::BuildBodyRecords(m);
+    EXPECT_EQ(m.GetInt("_MetaballBodyCount"), int(std::size(cases)));
+    const std::vector<Vector4> records = m.GetVectorArray("_MetaballBodies");
+    ASSERT_EQ(records.size(), 48u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const Vector4 r0 = records[3 * i], r1 = records[3 * i + 1], r2 = records[3 * i + 2];
+        const float r = 0.5f * (c.size > 0 ? c.size : 1.5f);
+        EXPECT_NEAR(r0.x, c.position.x, 1e-5f);
+        EXPECT_NEAR(r0.w, r, 1e-6f);
+        const float a = 1.0f / std::sqrt(c.b);
+        EXPECT_NEAR(r1.w, a, 1e-5f) << "across the axis the volume is kept";
+        EXPECT_NEAR(r2.x, c.b, 1e-5f);
+        const float speed = Vector3(c.velocity.x, c.velocity.y, c.velocity.z).Magnitude();
+        if (speed > 0) {
+            EXPECT_NEAR(r1.x * c.velocity.x + r1.y * c.velocity.y, speed, 1e-4f) << "axis along the velocity";
+        }
+        if (c.hidden) {
+            EXPECT_EQ(r2.z, -1.0f);
+            EXPECT_EQ(r2.w, -1.0f);
+        } else {
+            EXPECT_NEAR(r2.z, (r + 0.6f * 0.5f / a) * c.b, 1e-5f) << "cover radius";
+            EXPECT_NEAR(r2.w, (r + 1.25f * 0.5f / a) * c.b, 1e-5f) << "exclusion radius";
+        }
+    }
+    for (size_t i = 3 * std::size(cases); i < records.size(); ++i) EXPECT_EQ(records[i].w, 0.0f) << "unused records";
+}
+
+// The pass (and with it the depth copy) only for cameras that see liquid, the copy
+// limited to the rectangle the proxies can reach.
+TEST_F(RaymarchingFrames, TheDepthCopyOnlyForCamerasThatSeeLiquidAndOnlyAroundIt) {
+    AddFeature();
+    Frame();
+    EXPECT_EQ(render_->renderer().lastDepthCopies(), 0) << "no liquid: no pass, no copy";
+    Manager({{1.2f, 0.8f, 0}}, 0.6f);
+    LiquidFrame();
+    EXPECT_EQ(render_->renderer().lastDepthCopies(), 1);
+    WorldSpaceRaymarchingPass* pass = feature_->CurrentPass();
+    ASSERT_TRUE(pass->hasInputRect());
+    const PixelRect rect = pass->inputRect();
+    const Vector3 centre = Screen({1.2f, 0.8f, 0});
+    EXPECT_LE(rect.x, centre.x);
+    EXPECT_GE(rect.x + rect.width, centre.x);
+    EXPECT_LE(rect.y, centre.y);
+    EXPECT_GE(rect.y + rect.height, centre.y);
+    EXPECT_LT(rect.width * rect.height, camera_->pixelWidth() * camera_->pixelHeight() / 2) << "a small body's part of the view";
+    // The body and its shadow's reach lie inside: its edge is in the rectangle.
+    const Vector3 edge = Screen({1.2f + 0.3f, 0.8f, 0});
+    EXPECT_LT(edge.x, rect.x + rect.width);
+    EXPECT_FALSE(IsBackground(PixelAt(centre))) << "the liquid is drawn";
+    ExpectNoErrors();
+}
+
+}  // namespace

@@ -27,18 +27,23 @@ public:
 
 class ProbeFeature : public RendererFeature {
 public:
-    ProbeFeature(int event, bool asks) : event_(event), asks_(asks) {}
+    // rect: the part of the target the pass reads (width < 0: all of it).
+    ProbeFeature(int event, bool asks, PixelRect rect = {0, 0, -1, -1}) : event_(event), asks_(asks), rect_(rect) {}
     void Create() override {
         pass_ = std::make_unique<ProbePass>();
         pass_->renderPassEvent = event_;
         if (asks_) pass_->ConfigureInput(RenderPassInput::Depth);
     }
-    void AddRenderPasses(ForwardRenderer& r, RenderingData&) override { r.EnqueuePass(pass_.get()); }
+    void AddRenderPasses(ForwardRenderer& r, RenderingData&) override {
+        if (rect_.width >= 0) pass_->ConfigureInputRect(rect_);
+        r.EnqueuePass(pass_.get());
+    }
 
 private:
     std::unique_ptr<ProbePass> pass_;
     int event_;
     bool asks_;
+    PixelRect rect_;
 };
 
 class CameraDepthTest : public RenderFixture {
@@ -76,8 +81,12 @@ TEST_F(CameraDepthTest, PassesAfterTheOpaquesThatAskSeeTheOpaqueDepth) {
         bool asks;
         int msaa;
         bool sees;
+        PixelRect rect = {0, 0, -1, -1};  // the rectangle read (width < 0: all)
     };
+    // The near quad covers pixels 8 to 40 across and 48 to 80 up of the 96 x 128 frame.
     const Case cases[] = {
+        {"a rectangle around the near quad", RenderPassEvent::AfterRenderingOpaques, true, 1, true, {4, 40, 40, 48}},
+        {"an empty rectangle: no copy", RenderPassEvent::AfterRenderingOpaques, true, 1, false, {10, 10, 0, 0}},
         {"after the opaques", RenderPassEvent::AfterRenderingOpaques, true, 1, true},
         {"after the opaques, MSAA 4", RenderPassEvent::AfterRenderingOpaques, true, 4, true},
         {"after the transparents", RenderPassEvent::AfterRenderingTransparents, true, 2, true},
@@ -88,12 +97,14 @@ TEST_F(CameraDepthTest, PassesAfterTheOpaquesThatAskSeeTheOpaqueDepth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ForwardRenderer::ActiveQuality()->SetMsaaSampleCount(c.msaa);
-        auto feature = std::make_unique<ProbeFeature>(c.event, c.asks);
+        auto feature = std::make_unique<ProbeFeature>(c.event, c.asks, c.rect);
         RendererFeature* f = feature.get();
         render_->renderer().AddFeature(std::move(feature));
         Frame();
         EXPECT_EQ(render_->renderer().lastDepthCopies(), c.sees ? 1 : 0);
-        if (c.sees) {
+        if (c.sees && c.rect.width >= 0) {
+            EXPECT_NEAR(DepthAt({-0.75f, 0, 0}), 9.0f / 20.0f, 0.01f) << "the near quad, inside the rectangle";
+        } else if (c.sees) {
             EXPECT_NEAR(DepthAt({-0.75f, 0, 0}), 9.0f / 20.0f, 0.01f) << "the near quad";
             EXPECT_NEAR(DepthAt({0.75f, 0, 5}), 14.0f / 20.0f, 0.01f) << "the far quad";
             EXPECT_NEAR(DepthAt({0, 1.7f, 0}), 1.0f, 0.01f) << "nothing: the far plane";

@@ -31,6 +31,7 @@ TEST_F(QualityTest, RenderScaleAndMsaaShapeTheCameraTarget) {
         int width, height, samples;
         bool softEdges;
         bool fxaa = false;
+        int minimumMsaa = 1;  // the tier's floor under the tuned count
     };
     const Case cases[] = {
         {1.0f, 1, kWidth, kHeight, 1, false},
@@ -39,14 +40,18 @@ TEST_F(QualityTest, RenderScaleAndMsaaShapeTheCameraTarget) {
         {0.5f, 1, kWidth / 2, kHeight / 2, 1, true},  // upscaled with filtering
         {1.0f, 3, kWidth, kHeight, 1, false},         // unsupported counts fall back to 1
         {1.0f, 1, kWidth, kHeight, 1, true, true},    // anti-aliased on the way to the screen
+        {1.0f, 1, kWidth, kHeight, 4, true, false, 4},  // the floor wins over a tuned count of 1
+        {1.0f, 4, kWidth, kHeight, 4, true, false, 2},  // and a tuned count above it wins
     };
     BuildScene();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " msaa " << c.msaa << " fxaa " << c.fxaa);
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " msaa " << c.msaa << " fxaa " << c.fxaa
+                                        << " minimum msaa " << c.minimumMsaa);
         auto q = std::make_shared<QualityAsset>();
         q->_fxaa = c.fxaa;
         q->SetRenderScale(c.scale);
         q->SetMsaaSampleCount(c.msaa);
+        q->_minimumMsaaSampleCount = c.minimumMsaa;
         ForwardRenderer::SetActiveQuality(q);
         Frame();
         EXPECT_EQ(render_->cameraTargetWidth(), c.width);
