@@ -49,9 +49,18 @@ void LevelManager::Reflect(Engine::Reflection::TypeBuilder<LevelManager>& b) {
 }
 
 void LevelManager::Awake() {
-    if (Engine::Transform* root = _levelRoot.Get())
-        for (int i = 0; i < root->childCount(); ++i) root->GetChild(i)->gameObject()->SetActive(false);
-    CarryOverSavedLevel();
+    Engine::Transform* root = _levelRoot.Get();
+    if (!root) return;
+    for (int i = 0; i < root->childCount(); ++i) root->GetChild(i)->gameObject()->SetActive(false);
+}
+
+// After every Awake (a --level run has switched to its copy of the stored settings
+// and saved its index of this list) and before Main reads the save in its Start.
+void LevelManager::Start() { CarryOverSavedLevel(); }
+
+void LevelManager::MarkSaveOfThisList() {
+    if (!_levelList || _levelList->_revision <= 1) return;
+    Engine::StoredSettings::Instance().SetInt(LIST_REVISION_KEY, _levelList->_revision);
 }
 
 void LevelManager::CarryOverSavedLevel() {

@@ -49,9 +49,13 @@ public:
     static constexpr const char* LIST_REVISION_KEY = "Mercury.LevelListRevision";
 
     // Runs before every other game start-up: deactivates every direct child of the
-    // level root, so a level left in the scene never runs; then carries a save made
-    // with the former level list over to this one.
+    // level root, so a level left in the scene never runs.
     void Awake() override;
+    // Before Main's start-up reads the save: CarryOverSavedLevel.
+    void Start() override;
+    // Records that the saved index is one of this list (for a save written by other
+    // means than a level load, e.g. --level).
+    void MarkSaveOfThisList();
 
     // A save made before the list's revision (no LIST_REVISION_KEY, or the revision
     // before) indexes the former list: its index and its level records are moved to
