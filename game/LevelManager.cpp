@@ -114,8 +114,11 @@ void LevelManager::CarryOverSavedLevel() {
             settings.SetString(LevelRecords::KEY, records.dump());
         }
     }
+    // Written on the writer's thread: the start-up does not wait for the disk. Every
+    // later write of the file carries the key, so a save of this list's index is
+    // never on the disk without it.
     settings.SetInt(LIST_REVISION_KEY, revision);
-    settings.Save();
+    settings.SaveInBackground();
 }
 
 void LevelManager::DestroyAllChildren() {
