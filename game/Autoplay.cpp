@@ -15,6 +15,9 @@
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/Main.h"
+#include "game/CarrierController.h"
+#include "game/SphericalArrangement.h"
+#include "game/StageManager.h"
 #include "game/UIManager.h"
 #include "liquid/MercuryController.h"
 #include "liquid/MercuryManager.h"
@@ -25,6 +28,10 @@ namespace {
 Engine::CommandLineOption optAutoplay("--autoplay", "", "let the built-in player play, through the tilt slider", "Autoplay");
 Engine::CommandLineOption optHoldSlider("--hold-slider", "V",
                                         "hold the tilt slider at V (0..1) for the whole run (level checks)", "Autoplay");
+Engine::CommandLineOption optStopWhenSettled(
+    "--stop-when-settled", "",
+    "end a --hold-slider run once it can no longer clear the level (the liquid at rest, or sent back to the start)",
+    "Autoplay");
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(Autoplay);
@@ -45,6 +52,13 @@ constexpr float kStuckDistance = 0.4f;
 constexpr float kStuckSeconds = 3.0f;
 constexpr float kRockSeconds = 1.2f;
 constexpr int kRocksBeforeRetry = 3;
+// A held slider has settled the level when, with the stage at its held tilt, no
+// blob and no carrier moved more than kRestDistance over kRestSeconds of game time
+// (or longer, see StopIfSettled).
+constexpr float kRestDistance = 0.03f;
+// The largest slider offset from the middle on the way to a hint that was waited for.
+constexpr float kAfterWaitTilt = 0.22f;
+constexpr float kRestSeconds = 2.0f;
 
 void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
     b.Field("_main", &Autoplay::_main)
@@ -58,6 +72,7 @@ void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
 void Autoplay::Awake() {
     _debug = std::getenv("MERCURY_AUTOPLAY_DEBUG") != nullptr;
     _active = Engine::CommandLine::Has("--autoplay");
+    _stopWhenSettled = Engine::CommandLine::Has("--stop-when-settled");
     if (auto v = Engine::CommandLine::Get("--hold-slider")) {
         float value = 0;
         if (!Engine::ParseFloat(*v, value) || !(value >= 0.0f && value <= 1.0f)) {
@@ -85,6 +100,7 @@ void Autoplay::Update() {
     if (!driver) return;
     if (_hold) {
         driver->Hold(_holdValue);
+        if (_stopWhenSettled) StopIfSettled();
         return;
     }
     Main* main = _main.Get();
@@ -94,6 +110,8 @@ void Autoplay::Update() {
     if (level != _level.Get()) {
         _level = level;
         _hintIndex = 0;
+        _waitSawNear = false;
+        _waitIndex = -1;
         _holdUntil = 0.0f;
         _progressAt = -1.0f;
         _rocks = 0;
@@ -127,6 +145,15 @@ void Autoplay::Update() {
         if (h._holdSeconds > 0.0f) _holdUntil = Engine::Time::time() + h._holdSeconds;
         ++_hintIndex;
     }
+    if (_hintIndex < int(hints.size()) && WaitsForAMovingPart(hints[size_t(_hintIndex)], hintWorld(_hintIndex))) {
+        if (_debug && Engine::Time::frameCount() % 30 == 0)
+            Engine::Log::Info("[Autoplay] hint " + std::to_string(_hintIndex) + " waits for " +
+                              hints[size_t(_hintIndex)]._waitFor + " (came near: " + std::to_string(_waitSawNear) +
+                              ") p " + Engine::ToString(p));
+        driver->Hold(SliderFor(0.0f, v.x));
+        _progressAt = -1.0f;
+        return;
+    }
     if (v.y < -kFallingSpeed) {
         // In the air: meet the landing floor tilted against the drift, so the blob
         // does not roll on with the speed it had when it dropped.
@@ -147,7 +174,10 @@ void Autoplay::Update() {
         target = goal->position();
     else
         target = p;
-    const float ask = SliderFor(target.x - p.x, v.x);
+    float ask = SliderFor(target.x - p.x, v.x);
+    // Right behind a moving part the blob sets off from rest: a full tilt would toss
+    // it off its floor and carry it past the hole, so it goes with a gentle one.
+    if (_waitIndex == _hintIndex && _waitDone) ask = std::clamp(ask, 0.5f - kAfterWaitTilt, 0.5f + kAfterWaitTilt);
     const float now = Engine::Time::time();
     if (_progressAt < 0.0f || Engine::Vector3::Distance(p, _progressFrom) > kStuckDistance) {
         _progressFrom = p;
@@ -177,6 +207,75 @@ void Autoplay::Update() {
                           Engine::ToString(SliderFor(target.x - p.x, v.x)) + " gripping " +
                           std::to_string(driver->IsGripping()) + " sleeping " +
                           std::to_string(body && body->IsSleeping()));
+}
+
+bool Autoplay::WaitsForAMovingPart(const AutoplayHint& hint, const Engine::Vector3& point) {
+    if (hint._waitFor.empty()) return false;
+    if (_waitIndex != _hintIndex) {
+        _waitIndex = _hintIndex;
+        _waitSawNear = false;
+        _waitDone = false;
+    }
+    if (_waitDone) return false;
+    Level* level = _level.Get();
+    Engine::Transform* part = level ? level->transform()->Find(hint._waitFor) : nullptr;
+    if (!part) {
+        // A hint naming a part the level does not have: steer on rather than wait forever.
+        Engine::Log::Warning("[Autoplay] hint " + std::to_string(_hintIndex) + " waits for '" + hint._waitFor +
+                             "', which the level " + level->gameObject()->name() + " does not have");
+        _waitDone = true;
+        return false;
+    }
+    const bool near = Engine::Vector3::Distance(part->position(), point) < hint._waitRadius;
+    if (near) _waitSawNear = true;
+    else if (_waitSawNear) _waitDone = true;
+    return !_waitDone;
+}
+
+void Autoplay::StopIfSettled() {
+    Main* main = _main.Get();
+    LevelManager* lm = main ? main->GetLevelManager() : nullptr;
+    Level* level = lm ? lm->CurrentLevel() : nullptr;
+    if (!level || main->CurrentState() != GameState::Playing) return;
+    // A held slider that sent the liquid back to the start replays the same start
+    // with the same input: it can only come back to the same place.
+    if (main->Statistics().restarts > 0) {
+        Engine::Log::Info("[Autoplay] holding: the liquid was sent back to the start; the run ends");
+        Engine::Application::Quit(0);
+        return;
+    }
+    if (level != _settleLevel.Get()) {
+        _settleLevel = level;
+        _settleSample.clear();
+        _settleAt = Engine::Time::time();
+        // Parts that move on their own clock can still reach a resting liquid: it has
+        // settled only once it stayed put while every such part went through all the
+        // places it comes to (a full turn or swing of each; the parts do not push one
+        // another, so each one that passed by without moving the liquid never will).
+        _settleWindow = kRestSeconds;
+        for (auto* linear : level->GetComponentsInChildren<Utilities::SphericalArrangementLinearUpdater>())
+            _settleWindow = std::max(_settleWindow, linear->TurnSeconds(Engine::Time::fixedDeltaTime()) + 0.5f);
+        for (auto* swing : level->GetComponentsInChildren<Utilities::SphericalArrangementPingPongUpdater>())
+            _settleWindow = std::max(_settleWindow, swing->CycleSeconds() + 0.5f);
+    }
+    if (Engine::Time::time() - _settleAt < _settleWindow) return;
+    StageManager* stage = level->GetStageManager();
+    if (stage && std::fabs(stage->CurrentAngle() - StageManager::TargetAngle(_holdValue, stage->AngleLimit())) > 0.05f)
+        return;
+    std::vector<Engine::Vector3> sample;
+    if (Raymarching::MercuryManager* mm = level->GetMercuryManager())
+        for (const auto& m : mm->MercuryControllers())
+            if (Raymarching::MercuryController* blob = m.Get()) sample.push_back(blob->WorldPosition());
+    for (const auto& c : level->AllCarrierControllers())
+        if (CarrierController* carrier = c.Get()) sample.push_back(carrier->transform()->position());
+    bool resting = !_settleSample.empty() && sample.size() == _settleSample.size();
+    for (size_t i = 0; resting && i < sample.size(); ++i)
+        resting = Engine::Vector3::Distance(sample[i], _settleSample[i]) <= kRestDistance;
+    _settleSample = std::move(sample);
+    _settleAt = Engine::Time::time();
+    if (!resting) return;
+    Engine::Log::Info("[Autoplay] holding: the liquid came to rest short of the goal; the run ends");
+    Engine::Application::Quit(0);
 }
 
 }  // namespace Game

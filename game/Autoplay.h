@@ -9,16 +9,21 @@
 // to twice a second (hint, target, position, velocity, the slider value asked).
 //
 // --hold-slider V turns it into a finger that holds the slider at V and never lets
-// go, so level checks can prove that no level is cleared by holding one end.
+// go, so level checks can prove that no level is cleared by holding one end. With
+// --stop-when-settled such a run ends as soon as it can no longer clear the level:
+// once the liquid was sent back to the start (the same start with the same input
+// comes back to the same place), or once, with the stage at its held tilt, no blob
+// and no carrier moves any more, over at least a full turn of every part that moves
+// on its own clock.
 #include "engine/assets/Reflection.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
+#include "game/Level.h"
 
 namespace Game {
 
 class Main;
-class Level;
 class TiltSliderDriver;
 
 class Autoplay : public Engine::Behaviour {
@@ -36,6 +41,11 @@ public:
     float SliderFor(float errorX, float velocityX) const;
 
 private:
+    // True while the hint asks to wait for a moving part to go by (see AutoplayHint).
+    bool WaitsForAMovingPart(const AutoplayHint& hint, const Engine::Vector3& point);
+    // --stop-when-settled: ends a hold run that can no longer clear its level.
+    void StopIfSettled();
+
     Engine::Ref<Main> _main;
     Engine::Ref<TiltSliderDriver> _driver;
     float _positionGain = 1.6f;   // 1/s: wanted speed per metre of error
@@ -57,6 +67,17 @@ private:
     int _rocks = 0;
     float _rockUntil = 0.0f;
     float _rockSlider = 0.5f;
+    // Waiting for a moving part: the hint waited at, whether the part came near.
+    int _waitIndex = -1;
+    bool _waitSawNear = false;
+    bool _waitDone = false;
+    // --stop-when-settled: the level watched, the last sample of every blob and
+    // carrier position and when it was taken.
+    bool _stopWhenSettled = false;
+    Engine::Ref<Level> _settleLevel;
+    std::vector<Engine::Vector3> _settleSample;
+    float _settleAt = 0.0f;
+    float _settleWindow = 0.0f;
 };
 
 }  // namespace Game

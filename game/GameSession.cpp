@@ -65,6 +65,7 @@ void GameSession::Awake() {
         // As if it were saved: Main's start-up then loads it like any saved index.
         SaveDataWrapper::SaveDataModel model;
         model.LevelIndex = int(*level);
+        if (LevelManager* manager = _main ? _main->GetLevelManager() : nullptr) manager->MarkSaveOfThisList();
         SaveDataWrapper::SaveDataUtilities<SaveDataWrapper::SaveDataModel>::Save(
             SaveDataWrapper::SaveData<SaveDataWrapper::SaveDataModel>::SAVE_DATA_KEY, model);
     } else if (!error.empty()) {

@@ -23,7 +23,9 @@ ENGINE_REGISTER_STRUCT(AutoplayHint);
 void AutoplayHint::Reflect(Engine::Reflection::TypeBuilder<AutoplayHint>& b) {
     b.Field("_position", &AutoplayHint::_position)
         .Field("_reachRadius", &AutoplayHint::_reachRadius)
-        .Field("_holdSeconds", &AutoplayHint::_holdSeconds);
+        .Field("_holdSeconds", &AutoplayHint::_holdSeconds)
+        .Field("_waitFor", &AutoplayHint::_waitFor)
+        .Field("_waitRadius", &AutoplayHint::_waitRadius);
 }
 
 void SampleLevel::Reflect(Engine::Reflection::TypeBuilder<SampleLevel>& b) {

@@ -37,11 +37,19 @@ class ICameraController;
 // through); otherwise once the blob came within the radius (a blob to gather).
 // After passing it the player keeps the stage level for `_holdSeconds` (to let
 // split blobs roll back together).
+//
+// A hint past a part that moves on its own clock (an orbiting piece) names that
+// part in `_waitFor` (its path below the level root): before heading for the hint
+// the player keeps its blob where it is until the part has come within
+// `_waitRadius` of the hint's point and gone out of it again, and then goes right
+// behind it, as a person waits for a gap.
 struct AutoplayHint {
     ENGINE_REFLECTED_STRUCT(AutoplayHint)
     Engine::Vector3 _position;
     float _reachRadius = 0.0f;
     float _holdSeconds = 0.0f;
+    std::string _waitFor;
+    float _waitRadius = 0.0f;
 };
 
 class ILevel {

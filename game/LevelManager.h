@@ -4,6 +4,7 @@
 // current index as a child of the level root, destroys the previous one and
 // advances the index with wrap-around.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/assets/Reflection.h"
@@ -21,18 +22,48 @@ class Level;
 
 // The level templates in play order. Only each template's object name is used at
 // run time: the level is loaded from "Levels/" + that name.
+//
+// A list that changed the order of an earlier one carries its revision and the
+// names of the list before it (`_formerLevels`, the list of revision
+// `_revision - 1`), so that a save indexing the former list can be carried over to
+// the same level (see LevelManager::CarryOverSavedLevel).
 class LevelListAsset : public Engine::ScriptableAsset {
     ENGINE_REFLECTED_ASSET(LevelListAsset)
 public:
     std::vector<std::shared_ptr<Engine::Template>> Levels;
+    int _revision = 1;
+    std::vector<std::string> _formerLevels;
+
+    // The index of the level named `name` (a template's name), or -1.
+    int IndexOf(const std::string& name) const;
+    // The index in this list of the level at `formerIndex` of the former list, or -1
+    // when the former list has no such entry or this list no longer has the level.
+    int FromFormerIndex(int formerIndex) const;
 };
 
 class LevelManager : public Engine::Behaviour {
     ENGINE_REFLECTED(LevelManager)
 public:
+    // Stored setting: the revision of the level list that the saved index ("SAVE_DATA_KEY")
+    // and the level records ("Mercury.LevelRecords") refer to.
+    static constexpr const char* LIST_REVISION_KEY = "Mercury.LevelListRevision";
+
     // Runs before every other game start-up: deactivates every direct child of the
     // level root, so a level left in the scene never runs.
     void Awake() override;
+    // Before Main's start-up reads the save: CarryOverSavedLevel.
+    void Start() override;
+    // Records that the saved index is one of this list (for a save written by other
+    // means than a level load, e.g. --level).
+    void MarkSaveOfThisList();
+
+    // A save made before the list's revision (no LIST_REVISION_KEY, or the revision
+    // before) indexes the former list: its index and its level records are moved to
+    // where the same levels are now, keeping each stored format exactly, and the
+    // list's revision is recorded. A save of the current revision, or of a newer one
+    // (an older game reading a newer save), is left as it is; so is text that does
+    // not read (the save data keeps that aside when it loads).
+    void CarryOverSavedLevel();
 
     // Destroys every direct child of the level root at once.
     void DestroyAllChildren();

@@ -1,5 +1,6 @@
 #include "game/SphericalArrangement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "collections/MathUtilities.h"
@@ -147,6 +148,20 @@ void SphericalArrangementLinearUpdater::UpdateOrbitLine() {
                                             c->Elevation(), c->Elevation(),
                                             _orbitLineStepMultiplier * std::fabs(_moveElevationSpeed),
                                             _orbitLineMaxPositions, true));
+}
+
+float SphericalArrangementLinearUpdater::TurnSeconds(float fixedDt) const {
+    float slowest = 0.0f;
+    for (float speed : {std::fabs(_movePolarSpeed), std::fabs(_moveElevationSpeed)})
+        if (speed > 0.0f) slowest = slowest > 0.0f ? std::min(slowest, speed) : speed;
+    return slowest > 0.0f ? 360.0f / slowest * fixedDt : 0.0f;
+}
+
+float SphericalArrangementPingPongUpdater::CycleSeconds() const {
+    float cycle = 0.0f;
+    if (_movePolarRange != 0.0f) cycle = std::max(cycle, _polarPingPongPeriod);
+    if (_moveElevationRange != 0.0f) cycle = std::max(cycle, _elevationPingPongPeriod);
+    return cycle;
 }
 
 void SphericalArrangementPingPongUpdater::Setup(Swing polar, Swing elevation) {

@@ -97,6 +97,9 @@ public:
     // The path ahead, one full turn from the current angles.
     void UpdateOrbitLine() override;
 
+    // Seconds of one full turn on the fixed step `fixedDt` (of the slower turning
+    // angle); 0 when it does not turn.
+    float TurnSeconds(float fixedDt) const;
     void SetSpeeds(float polarPerStep, float elevationPerStep) {
         _movePolarSpeed = polarPerStep;
         _moveElevationSpeed = elevationPerStep;
@@ -138,6 +141,9 @@ public:
         _orbitLineMaxPositions = maxPositions;
         _orbitLineStepMultiplier = stepMultiplier;
     }
+    // Seconds after which both swings are where they started, at most (the longer
+    // period of the swings that move); 0 when neither moves.
+    float CycleSeconds() const;
     float InitialPolar() const { return _initialPolar; }
     float InitialElevation() const { return _initialElevation; }
 

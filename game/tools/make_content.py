@@ -351,6 +351,41 @@ class LevelBuilder:
                  comp("StageController", {"_anchorRigidbody": ref(rb_id), "_auotModifyOnValidateEnabled": False})]
         return obj("Floor%d" % (i + 1), oid=body_id, pos=(cx, y, 0), components=comps, children=children)
 
+    def orbit(self, o):
+        """An orbiting piece: a controller moving its piece around a circle in the play
+        plane about the level's origin (polar 0, so only the elevation turns), with a
+        linear updater ("speed": degrees per fixed step) or a ping-pong one ("swing":
+        (range, period, phase)), and a faint preview line of its path. The piece's
+        forward axis points away from the centre, so its local z is the radial
+        direction and its local y the direction of travel; a "petal" is a solid glass
+        bar (radial thickness, length along the path), a "thorn" a restart zone."""
+        oid, ctrl, upd, line, piece = self.ids(), self.ids(), self.ids(), self.ids(), self.ids()
+        fields = {"_polar": 0.0, "_elevation": o["elevation"], "_radius": o["radius"],
+                  "_targetTransform": ref(piece), "_sphericalArrangementBehaviours": [ref(upd)]}
+        if "swing" in o:
+            rng, period, phase = o["swing"]
+            updater = comp("SphericalArrangementPingPongUpdater", {
+                "_movePolarRange": 0.0, "_polarPingPongPeriod": 1.0, "_moveElevationRange": rng,
+                "_elevationPingPongPeriod": period, "_initialElevationOffset": phase,
+                "_elevationPingPongAnimationCurve": {"keys": [
+                    {"time": 0, "value": 0, "inTangent": 1, "outTangent": 1},
+                    {"time": 1, "value": 1, "inTangent": 1, "outTangent": 1}]},
+                "_orbitLineRenderer": ref(line), "_orbitLineStepMultiplier": 1.0}, cid=upd)
+        else:
+            updater = comp("SphericalArrangementLinearUpdater", {
+                "_movePolarSpeed": 0.0, "_moveElevationSpeed": o["speed"], "_orbitLineRenderer": ref(line),
+                "_orbitLineMaxPositions": 120, "_orbitLineStepMultiplier": 4.0 / max(abs(o["speed"]), 0.01)}, cid=upd)
+        length, thick = o.get("size", (1.6, 0.4))
+        if o.get("kind", "petal") == "thorn":
+            body = self.part("RestartZone", "Thorn", (0, 0, 0), (DEPTH, length, thick))
+        else:
+            body = self.part("Lip", "Petal", (0, 0, 0), (DEPTH, length, thick))
+        return obj("Orbit%d" % o["index"], oid=oid, components=[
+            comp("SphericalArrangementController", fields, cid=ctrl), updater,
+            comp("LineRenderer", {"startWidth": 0.06, "endWidth": 0.06, "startColor": [1, 1, 1, 0.28],
+                                  "endColor": [1, 1, 1, 0.12]}, cid=line)],
+            children=[obj("Piece", oid=piece, children=[body])])
+
     def build(self):
         s = self.spec
         ids = self.ids
@@ -463,13 +498,24 @@ class LevelBuilder:
                     comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER + 0.1,
                                           "_minVisibleHeight": 13.0})])])
 
-        hints = [{"_position": r((h[0], h[1], 0)), "_reachRadius": h[2] if len(h) > 2 else 0.0,
-                  "_holdSeconds": h[3] if len(h) > 3 else 0.0} for h in s.get("hints", [])]
+        hints = []
+        for h in s.get("hints", []):
+            # (x, y[, reach radius[, hold seconds[, moving part to wait for, its radius]]])
+            hint = {"_position": r((h[0], h[1], 0)), "_reachRadius": h[2] if len(h) > 2 else 0.0,
+                    "_holdSeconds": h[3] if len(h) > 3 else 0.0}
+            if len(h) > 4:
+                hint["_waitFor"] = "Orbits/%s/Piece" % h[4]
+                hint["_waitRadius"] = h[5]
+            hints.append(hint)
+        children = [stage, frame, goal, carriers, mercury, player, camera]
+        if s.get("orbits"):
+            children.append(obj("Orbits", ids, children=[self.orbit(dict(o, index=k)) for k, o in enumerate(s["orbits"])]))
         level = obj(s["name"], oid=self.level_id, components=[comp("Level", {
             "_playerController": ref(player_comp), "_mercuryManager": ref(manager_id),
             "_allCarrierControllersRoot": ref(carriers_id), "_stageManager": ref(stage_comp),
-            "_goalAnchor": ref(goal_anchor_id), "_timeLimit": s["timeLimit"], "_autoplayHints": hints},
-            cid=self.level_comp)], children=[stage, frame, goal, carriers, mercury, player, camera])
+            "_goalAnchor": ref(goal_anchor_id), "_levelName": s["title"], "_levelHint": s["hint"],
+            "_timeLimit": s["timeLimit"], "_autoplayHints": hints},
+            cid=self.level_comp)], children=children)
         level["_comment"] = s["teaches"]
         return level
 
@@ -477,13 +523,24 @@ class LevelBuilder:
 def write_levels():
     import levels
     names = []
-    for spec in levels.LEVELS:
+    for spec in levels.play_order():
         data = LevelBuilder(spec).build()
         comment = data.pop("_comment")
         write_json("Levels/%s.json" % spec["name"], data)
         names.append((spec["name"], comment))
-    write_json("Settings/LevelList.json", {"type": "LevelListAsset",
-                                           "fields": {"Levels": ["Levels/" + n for n, _ in names]}})
+    # The list keeps the order of the list before it, so a save that indexes the
+    # former list is carried over to the same level (matched by name).
+    write_json("Settings/LevelList.json", {"type": "LevelListAsset", "fields": {
+        "Levels": ["Levels/" + n for n, _ in names], "_revision": levels.LIST_REVISION,
+        "_formerLevels": list(levels.FORMER_LEVELS)}})
+    # The worlds' level counts follow the play order; their palettes stay as written.
+    path = os.path.join(ASSETS, "Settings", "Worlds.json")
+    with open(path) as f:
+        worlds = json.load(f)
+    by_name = {w["_name"]: w for w in worlds["fields"]["_worlds"]}
+    for name, members in levels.WORLDS:
+        by_name[name]["_levelCount"] = len(members)
+    write_json("Settings/Worlds.json", worlds)
     return names
 
 
@@ -549,8 +606,11 @@ if __name__ == "__main__":
     write_materials()
     write_prefabs()
     names = write_levels()
-    import scene
-    scene.write_scene(write_json)
+    if "--with-scene" in sys.argv:
+        # The game scene has been edited by hand since scene.py last wrote it; the
+        # levels are regenerated without touching it.
+        import scene
+        scene.write_scene(write_json)
     if "--no-badges" not in sys.argv:
         write_badges()
     for n, what in names:

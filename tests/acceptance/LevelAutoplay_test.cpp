@@ -63,9 +63,11 @@ TEST_P(LevelAutoplay, HoldingTheSliderAtEitherEndOrInTheMiddleNeverClearsIt) {
     const LevelCase& c = GetParam();
     const double limit = GameRun::TimeLimit(c.name);
     for (const char* end : {"0", "1", "0.5"}) {
-        GameRun::Result r = GameRun::Run("hold-" + c.name, "--render off --hold-slider " + std::string(end) +
-                                                               " --level " + std::to_string(c.index) + " --seconds " +
-                                                               std::to_string(int(limit)));
+        // The run ends early once it can no longer clear the level (the liquid at rest,
+        // or sent back to the start), at the latest at the level's time limit.
+        GameRun::Result r = GameRun::Run("hold-" + c.name, "--render off --stop-when-settled --hold-slider " +
+                                                               std::string(end) + " --level " + std::to_string(c.index) +
+                                                               " --seconds " + std::to_string(int(limit)));
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.Summary()["levelsCleared"], 0) << c.name << " cleared by holding the slider at " << end;
     }

@@ -5,6 +5,7 @@
 // templates whose root is a TestLevel: a level whose outcome flags the test sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -71,7 +72,8 @@ struct GameApp : ::testing::Test {
 
     void SetUp() override {
         Engine::Log::SetStderrEnabled(false);
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests are named "Test/Case"
         assets = fs::path(::testing::TempDir()) / ("mercury-game-assets-" + name);
         data = fs::path(::testing::TempDir()) / ("mercury-game-data-" + name);
         fs::remove_all(assets);
