@@ -82,7 +82,7 @@ private:
     float _planeZ = 0.0f;             // world z of the liquid's plane
     float _focusHeight = 0.6f;        // where the followed liquid is drawn, 0 the play area's bottom, 1 its top
     float _keepInside = 0.15f;        // share of the play area at its top and bottom the liquid stays out of
-    float _floorMargin = 1.0f;        // world units the view may show below the goal's lowest piece
+    float _floorMargin = 1.5f;        // world units the view may show below the goal's lowest piece
     bool _floorKnown = false;
     float _floor = 0;
 };
