@@ -64,6 +64,8 @@ float StageFraming::FieldOfViewFor(float aspect, float distance, float stageWidt
 
 void StageFraming::LateUpdate() { FitLens(); }
 
+void StageFraming::SetCamera(Engine::Camera* camera) { _camera = camera; }
+
 void StageFraming::FitLens() {
     Engine::Camera* camera = _camera.Get();
     if (!camera || camera->orthographic) return;

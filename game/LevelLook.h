@@ -70,7 +70,7 @@ public:
     float GoalFloor();
     static float GoalFloorOf(const Level* level);
 
-    void SetCamera(Engine::Camera* camera) { _camera = camera; }
+    void SetCamera(Engine::Camera* camera);
 
 private:
     // The camera height that draws `point` at screen row `row` (pixels from the bottom).

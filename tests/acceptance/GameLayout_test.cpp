@@ -283,8 +283,9 @@ TEST(GameLayout, TheCameraFramesTheLiquidAndTheWayAheadBetweenTheBands) {
             EXPECT_LE(v["aheadUnderBands"].get<double>(), 0.5) << where << ": the way ahead went under a band";
             EXPECT_LE(v["liquidOffSide"].get<double>(), 0.5) << where << ": the blob left the screen sideways";
             EXPECT_LE(v["emptyBelowAtClear"].get<double>(), 0.01) << where << ": empty screen below the stage at the clear";
-            if (level == 0 && s.h > s.w)
+            if (level == 0 && s.h > s.w) {
                 EXPECT_GE(v["smallestBlobWidth"].get<double>(), 0.095) << where << ": the player's blob is a dot";
+            }
         }
 }
 
