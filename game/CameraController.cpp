@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "game/LevelLook.h"
 
 namespace Game {
 
@@ -60,6 +61,7 @@ void CameraController::Initialize(Engine::Transform* parent, Engine::Vector3 tar
     _targetPositionChaser.Sync(targetPosition + _initialLocalPosition);
     _cameraPositionChaser = Utilities::TargetValueChaserV3({}, 0.005f, {});
     _cameraPositionChaser.Sync(_targetPositionChaser.GetCurrentValue());
+    _latestTarget = targetPosition;
     _isInitialized = true;
 }
 
@@ -73,6 +75,7 @@ void CameraController::ManualFixedUpdate(Engine::Vector3 p) {
         --_beginUpdateDelayCount;
         if (_beginUpdateDelayCount > 0) return;
     }
+    _latestTarget = p;
 
     float y = p.y + _initialLocalPosition.y;
     if (_resurfacingDisabled) y = std::min(y, _targetPositionChaser.GetCurrentValue().y);
@@ -90,7 +93,10 @@ void CameraController::ManualLateUpdate() {
     if (!_isInitialized) return;
     Engine::Transform* cam = CameraTransform();
     if (!cam) return;
-    cam->SetPosition(_cameraPositionChaser.GetCurrentValue());
+    Engine::Vector3 position = _cameraPositionChaser.GetCurrentValue();
+    if (auto* framing = cam->gameObject()->GetComponent<StageFraming>())
+        position.y = framing->FramedHeight(position, position - _initialLocalPosition, _latestTarget);
+    cam->SetPosition(position);
     if (_lockX) {
         Engine::Vector3 local = cam->localPosition();
         local.x = _initialLocalPosition.x;

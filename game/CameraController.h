@@ -4,7 +4,9 @@
 // joined blobs every fixed step and lets it place the camera after all frame
 // updates. The camera keeps the offset it had in the template, follows through
 // two chained smoothing stages, waits a few fixed steps before following, can be
-// kept from rising again and can be pinned sideways.
+// kept from rising again and can be pinned sideways. When the camera carries a
+// StageFraming, that decides the camera's height (the liquid and the way ahead
+// framed in the play area between the interface bands).
 #include "core/ICameraController.h"
 #include "core/TargetValueChaser.h"
 #include "engine/assets/Reflection.h"
@@ -61,6 +63,7 @@ private:
     bool _resurfacingDisabled = false;
     int _beginUpdateDelayCount = 10;
     Engine::Vector3 _initialLocalPosition;
+    Engine::Vector3 _latestTarget;  // the point last fed, unsmoothed
     Engine::Quaternion _initialLocalRotation = Engine::Quaternion::identity;
     Utilities::TargetValueChaserV3 _targetPositionChaser{{}, 0.005f, {}};
     Utilities::TargetValueChaserV3 _cameraPositionChaser{{}, 0.005f, {}};

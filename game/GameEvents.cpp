@@ -15,7 +15,14 @@ Engine::Event<Engine::Vector3> GameEvents::MercurySplit;
 
 GameEvents::JoinForwarding::JoinForwarding() {
     token_ = Raymarching::MercuryController::OnAnyAttached().Subscribe(
-        [](Raymarching::MercuryController* body, Raymarching::MercuryController*) {
+        [](Raymarching::MercuryController* body, Raymarching::MercuryController* parent) {
+            // The look of the join: the arriving blob is drawn slurped towards the one it
+            // joined and both swell and wobble (drawn only; the joint is the physics).
+            body->KickWobble(0.18f);
+            if (parent) {
+                parent->KickWobble(0.1f);
+                body->KickStretch((parent->transform()->position() - body->transform()->position()) * 0.25f);
+            }
             BlobJoined.Invoke(body->transform()->position());
         });
 }

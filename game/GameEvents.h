@@ -31,7 +31,8 @@ struct GameEvents {
     static Engine::Event<Engine::Vector3> MercurySplit;
 
     // Forwards the liquid's join reports to BlobJoined while the returned token lives
-    // (the root component holds it for the life of the game scene).
+    // (the root component holds it for the life of the game scene), and starts the
+    // joined blobs' wobble.
     class JoinForwarding {
     public:
         JoinForwarding();

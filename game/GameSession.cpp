@@ -23,7 +23,12 @@
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/Main.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "game/ScreenLayout.h"
 #include "game/StageManager.h"
+#include "liquid/MercuryController.h"
+#include "liquid/MercuryManager.h"
 
 namespace Game {
 
@@ -181,6 +186,9 @@ void GameSession::OnFrameEnd() {
         Level* level = lm ? lm->CurrentLevel() : nullptr;
         if (StageManager* stage = level ? level->GetStageManager() : nullptr)
             _maxTilt = std::max(_maxTilt, std::fabs(stage->CurrentAngle()));
+        const GameState state = main->CurrentState();
+        if (level && (state == GameState::Playing || state == GameState::Completed))
+            MeasureView(*level, state == GameState::Completed);
     }
     const auto& s = app->settings();
     const bool outOfTime = s.seconds >= 0 && double(Engine::Time::time()) >= s.seconds - 1e-6;
@@ -198,6 +206,50 @@ void GameSession::OnFrameEnd() {
         Engine::Application::Quit(1);
     }
     Finish();
+}
+
+void GameSession::MeasureView(Level& level, bool cleared) {
+    const Engine::Camera* camera = Engine::Camera::main();
+    Raymarching::MercuryManager* mercury = level.GetMercuryManager();
+    const Raymarching::MercuryController* core = mercury ? mercury->PlayerMercuryController() : nullptr;
+    if (!camera || !core || camera->pixelWidth() <= 0) return;
+    const Engine::Rect play = ScreenBand::PlayArea();
+    // How far a disc reaches under the bands, and past the screen's sides.
+    auto under = [&](Engine::Vector2 p, float radius) {
+        return std::max({0.0f, play.y - (p.y - radius), (p.y + radius) - play.yMax()});
+    };
+    auto offSide = [&](Engine::Vector2 p, float radius) {
+        return std::max({0.0f, play.x - (p.x - radius), (p.x + radius) - play.xMax()});
+    };
+    const Engine::Vector3 centre = core->WorldPosition();
+    const Engine::Vector3 c = camera->WorldToScreenPoint(centre);
+    // The blob's sphere (its body's scale: what it is drawn as at rest, without the wobble).
+    const float worldRadius = 0.5f * std::fabs(core->transform()->lossyScale().x);
+    const Engine::Vector3 edge = camera->WorldToScreenPoint(centre + Engine::Vector3(worldRadius, 0, 0));
+    const float radius = std::fabs(edge.x - c.x);
+    const Engine::Vector3 ahead = camera->WorldToScreenPoint(centre + Engine::Vector3(0, -2.0f, 0));
+    ++_view.frames;
+    _view.playArea[0] = play.x;
+    _view.playArea[1] = play.y;
+    _view.playArea[2] = play.width;
+    _view.playArea[3] = play.height;
+    _view.liquidUnderBands = std::max(_view.liquidUnderBands, under({c.x, c.y}, radius));
+    _view.liquidOffSide = std::max(_view.liquidOffSide, offSide({c.x, c.y}, radius));
+    _view.aheadUnderBands = std::max(_view.aheadUnderBands, under({ahead.x, ahead.y}, 0));
+    _view.smallestBlobWidth = std::min(_view.smallestBlobWidth, 2.0f * radius / float(camera->pixelWidth()));
+    if (cleared) {
+        // The level's lowest drawn piece on the play's plane (the far sky behind it aside).
+        float lowest = std::numeric_limits<float>::infinity();
+        for (const Engine::Renderer* r : level.gameObject()->GetComponentsInChildren<Engine::Renderer>()) {
+            const Engine::Bounds b = r->bounds();
+            if (std::fabs(b.center.z) < 5.0f) lowest = std::min(lowest, b.min().y);
+        }
+        if (std::isfinite(lowest)) {
+            const float row = camera->WorldToScreenPoint({centre.x, lowest, 0}).y;
+            _view.emptyBelowAtClear =
+                std::max(_view.emptyBelowAtClear, std::clamp(row / float(camera->pixelHeight()), 0.0f, 1.0f));
+        }
+    }
 }
 
 std::string GameSession::SummaryJson() const {
@@ -223,6 +275,13 @@ std::string GameSession::SummaryJson() const {
                           {"restarts", r.restarts},
                           {"retries", r.retries}});
     j["levels"] = levels;
+    j["view"] = {{"frames", _view.frames},
+                 {"playArea", {_view.playArea[0], _view.playArea[1], _view.playArea[2], _view.playArea[3]}},
+                 {"liquidUnderBands", _view.liquidUnderBands},
+                 {"liquidOffSide", _view.liquidOffSide},
+                 {"aheadUnderBands", _view.aheadUnderBands},
+                 {"smallestBlobWidth", _view.frames > 0 ? _view.smallestBlobWidth : 0.0f},
+                 {"emptyBelowAtClear", _view.emptyBelowAtClear}};
     return j.dump();
 }
 

@@ -12,7 +12,14 @@
 // The summary counts levels cleared, restarts (restart zones), retries (retry
 // presses acted on), frames, seconds of game time and the largest stage tilt seen
 // (degrees either way), and lists every cleared level
-// with the seconds it took from Playing to Completed.
+// with the seconds it took from Playing to Completed. Its "view" tells how the
+// level camera framed the play (measured at every frame's end while a level is
+// played or just cleared, in screen pixels against the play area between the
+// interface bands): how far the player's drawn blob and the way ahead of it (two
+// world units below the blob) ever reached under the bands, how far the blob went
+// past the screen's sides, the blob's smallest
+// drawn width as a share of the screen's width, and the largest share of the
+// screen's height left below the level's lowest piece after a clear.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +33,7 @@
 namespace Game {
 
 class Main;
+class Level;
 
 class GameSession : public Engine::Behaviour {
     ENGINE_REFLECTED(GameSession)
@@ -61,6 +69,16 @@ private:
     int _retriesAtStart = 0;
     int _stopAfterLevels = -1;
     float _maxTilt = 0;  // the largest stage angle seen at a frame's end, degrees either way
+    struct ViewRecord {
+        int frames = 0;                // frames measured
+        float liquidUnderBands = 0;    // pixels of the blob under the top or the bottom band
+        float liquidOffSide = 0;       // pixels of the blob past the screen's left or right edge
+        float aheadUnderBands = 0;     // pixels
+        float smallestBlobWidth = 1e9f;  // share of the screen's width
+        float emptyBelowAtClear = 0;   // share of the screen's height
+        float playArea[4] = {0, 0, 0, 0};  // the last one measured against
+    } _view;
+    void MeasureView(Level& level, bool cleared);
     std::string _summaryFile;
     // Where a --level run without --data-dir keeps its copy of the stored settings.
     std::filesystem::path _copyDirectory;

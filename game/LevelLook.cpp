@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,7 @@
 #include "game/GameEvents.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
+#include "game/ScreenLayout.h"
 #include "game/WorldList.h"
 
 namespace Game {
@@ -33,7 +35,10 @@ void StageFraming::Reflect(Engine::Reflection::TypeBuilder<StageFraming>& b) {
     b.Field("_camera", &StageFraming::_camera)
         .Field("_stageWidth", &StageFraming::_stageWidth)
         .Field("_minVisibleHeight", &StageFraming::_minVisibleHeight)
-        .Field("_planeZ", &StageFraming::_planeZ);
+        .Field("_planeZ", &StageFraming::_planeZ)
+        .Field("_focusHeight", &StageFraming::_focusHeight)
+        .Field("_keepInside", &StageFraming::_keepInside)
+        .Field("_floorMargin", &StageFraming::_floorMargin);
 }
 
 void WorldLook::Reflect(Engine::Reflection::TypeBuilder<WorldLook>& b) {
@@ -48,18 +53,79 @@ void WorldLook::Reflect(Engine::Reflection::TypeBuilder<WorldLook>& b) {
 
 // ---- StageFraming ----
 
-float StageFraming::FieldOfViewFor(float aspect, float distance, float stageWidth, float minVisibleHeight) {
+float StageFraming::FieldOfViewFor(float aspect, float distance, float stageWidth, float minVisibleHeight,
+                                   float playFraction) {
     aspect = std::max(aspect, 1e-3f);
     distance = std::max(distance, 1e-3f);
-    const float height = std::max(stageWidth / aspect, minVisibleHeight);
+    playFraction = std::clamp(playFraction, 0.1f, 1.0f);
+    const float height = std::max(stageWidth / aspect, minVisibleHeight / playFraction);
     return 2.0f * std::atan(0.5f * height / distance) * Engine::Mathf::Rad2Deg;
 }
 
-void StageFraming::LateUpdate() {
+void StageFraming::LateUpdate() { FitLens(); }
+
+void StageFraming::SetCamera(Engine::Camera* camera) { _camera = camera; }
+
+void StageFraming::FitLens() {
     Engine::Camera* camera = _camera.Get();
     if (!camera || camera->orthographic) return;
     const float distance = std::fabs(_planeZ - camera->transform()->position().z);
-    camera->fieldOfView = FieldOfViewFor(camera->aspect(), distance, _stageWidth, _minVisibleHeight);
+    const Engine::Rect play = ScreenBand::PlayArea();
+    const float screenHeight = float(std::max(1, camera->pixelHeight()));
+    const float fraction = play.height > 0 ? play.height / screenHeight : 1.0f;
+    camera->fieldOfView = FieldOfViewFor(camera->aspect(), distance, _stageWidth, _minVisibleHeight, fraction);
+}
+
+float StageFraming::HeightShowing(Engine::Vector3 point, float cameraZ, float row) const {
+    // The slope (world y per unit of world z) of the ray through that row; it depends
+    // on the lens and the rotation only, so the camera's height follows directly.
+    const Engine::Camera* camera = _camera.Get();
+    const Engine::Vector3 viewport = camera->ScreenToViewportPoint({0, row, 0});
+    const Engine::Vector3 through = camera->ViewportToWorldPoint({0.5f, viewport.y, 1.0f});
+    const Engine::Vector3 direction = through - camera->transform()->position();
+    const float slope = std::fabs(direction.z) > 1e-6f ? direction.y / direction.z : 0.0f;
+    return point.y - (point.z - cameraZ) * slope;
+}
+
+float StageFraming::GoalFloorOf(const Level* level) {
+    float floor = -std::numeric_limits<float>::infinity();
+    const Engine::Transform* anchor = level ? level->GoalAnchor() : nullptr;
+    const Engine::Transform* goal = anchor ? anchor->parent() : nullptr;
+    if (!goal) return floor;
+    // The goal's pieces (basin, zone, flag) hang under the anchor's parent; the goal
+    // does not tilt with the stage, so its lowest point is known once the level is built.
+    bool any = false;
+    for (const Engine::Renderer* r : goal->gameObject()->GetComponentsInChildren<Engine::Renderer>()) {
+        const float y = r->bounds().min().y;
+        floor = any ? std::min(floor, y) : y;
+        any = true;
+    }
+    return any ? floor : anchor->position().y;
+}
+
+float StageFraming::GoalFloor() {
+    if (!_floorKnown) {
+        _floorKnown = true;
+        _floor = GoalFloorOf(GetComponentInParent<Level>());
+    }
+    return _floor;
+}
+
+float StageFraming::FramedHeight(Engine::Vector3 cameraPosition, Engine::Vector3 focus, Engine::Vector3 latest) {
+    Engine::Camera* camera = _camera.Get();
+    if (!camera || camera->orthographic) return cameraPosition.y;
+    FitLens();
+    const Engine::Rect play = ScreenBand::PlayArea();
+    if (play.height <= 1.0f) return cameraPosition.y;
+    const float z = cameraPosition.z;
+    float y = HeightShowing(focus, z, play.y + std::clamp(_focusHeight, 0.0f, 1.0f) * play.height);
+    const float floor = GoalFloor();
+    if (std::isfinite(floor)) y = std::max(y, HeightShowing({0, floor - _floorMargin, _planeZ}, z, play.y));
+    // The liquid stays in view whatever the smoothing: a hard limit on either side.
+    const float keep = std::clamp(_keepInside, 0.0f, 0.45f) * play.height;
+    const float lowest = HeightShowing(latest, z, play.yMax() - keep);   // liquid at the kept top edge
+    const float highest = HeightShowing(latest, z, play.y + keep);       // liquid at the kept bottom edge
+    return std::clamp(y, std::min(lowest, highest), std::max(lowest, highest));
 }
 
 // ---- WorldLook ----
@@ -180,6 +246,7 @@ void WorldLook::OnLevelChanged(Level& level) {
                 _appliedWorld = index;
             }
         }
+    AddPlinth(level);
     // The flash is a quad just in front of the new level's camera.
     if (_restartSeen) _flash = 1.0f;
     _restartSeen = false;
@@ -198,6 +265,42 @@ void WorldLook::OnLevelChanged(Level& level) {
         r->receiveShadows = false;
         _flashQuad = quad;
     }
+}
+
+void WorldLook::AddPlinth(Level& level) {
+    // The tower of a level stands on a plinth: below the goal's basin the view shows
+    // the stage's foundation (under the slider band and after a clear) instead of
+    // empty sky. Only drawn: it has no collider, the play is untouched.
+    const float top = StageFraming::GoalFloorOf(&level);
+    if (!std::isfinite(top)) return;
+    float x0 = 0, x1 = 0, z0 = -1.3f, z1 = 1.45f;
+    bool any = false;
+    for (const Engine::Renderer* r : level.gameObject()->GetComponentsInChildren<Engine::Renderer>()) {
+        const Engine::Bounds b = r->bounds();
+        // The frame's tall pieces on the liquid's plane (walls, back panel, glass).
+        if (b.size().y < 10.0f || std::fabs(b.center.z) > 3.0f || b.size().x > 40.0f) continue;
+        x0 = any ? std::min(x0, b.min().x) : b.min().x;
+        x1 = any ? std::max(x1, b.max().x) : b.max().x;
+        z0 = std::min(z0, b.min().z);
+        z1 = std::max(z1, b.max().z);
+        any = true;
+    }
+    if (!any) {
+        x0 = -6.5f;
+        x1 = 6.5f;
+    }
+    auto piece = [&](const char* name, const char* material, float y0, float y1, float grow) {
+        Engine::GameObject* go = Engine::GameObject::Create(name);
+        go->transform()->SetParent(level.transform(), false);
+        go->transform()->SetPosition({0.5f * (x0 + x1), 0.5f * (y0 + y1), 0.5f * (z0 + z1)});
+        go->transform()->SetLocalScale({x1 - x0 + grow, y1 - y0, z1 - z0 + grow});
+        go->AddComponent<Engine::MeshFilter>()->sharedMesh = Engine::Mesh::Builtin("Cube");
+        auto* r = go->AddComponent<Engine::MeshRenderer>();
+        if (auto m = GameMaterial(material)) r->SetSharedMaterial(m);
+        r->castShadows = false;
+    };
+    piece("Plinth", "Wall", top - 40.0f, top, 0.0f);
+    piece("PlinthLip", "Lip", top - 0.45f, top, 0.3f);
 }
 
 void WorldLook::Splash(Engine::Vector3 at, Engine::Color color, int count, float speed) {

@@ -80,9 +80,18 @@ void DivisionTriggerBounds::OnTriggerEnterHandler(Engine::Collider* other, Engin
     if (Engine::Log::Records(Engine::LogLevel::Info))
         Engine::Log::Info("[DivisionTriggerBounds.OnTriggerEnterHandler] mercuryController: " + mercury->gameObject()->name());
     if (!mercury->IsCore()) {
-        const bool joined = mercury->ConnectedMercuryController() != nullptr;
+        Raymarching::MercuryController* parent = mercury->ConnectedMercuryController();
+        const bool joined = parent != nullptr;
         mercury->DetachMercuryController();
-        if (joined) GameEvents::MercurySplit.Invoke(mercury->transform()->position());
+        if (joined) {
+            // The look of the split: the leaving blob is drawn still reaching back to the
+            // liquid, a long neck that snaps and rings out (drawn only).
+            const Engine::Vector3 back = parent->transform()->position() - mercury->transform()->position();
+            mercury->KickStretch(back * 0.5f);
+            mercury->KickWobble(-0.22f);
+            parent->KickWobble(0.14f);
+            GameEvents::MercurySplit.Invoke(mercury->transform()->position());
+        }
         mercury->LockConnect();
     }
     mercury->SetScaleMultiplier(_scaleMultiplier);

@@ -2,6 +2,7 @@
 
 #include "core/CollisionEventHandlersBroadcast.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
@@ -55,14 +56,19 @@ Engine::Vector4 MetaballController::VisibleMeshWorldPositionV4() const {
     if (!_isVisible) return HIDDEN_POSITION;
     const Engine::MeshRenderer* renderer = _meshRenderer.Get();
     const Engine::Vector3 p = renderer ? renderer->transform()->position() : transform()->position();
-    return Engine::Vector4(p, 0.0f);
+    return Engine::Vector4(p + VisualOffset(), 0.0f);
 }
 
 Engine::Color MetaballController::SkinColor() const { return _color; }
 
 float MetaballController::ScaleMultiplier() const { return _scaleMultiplierChaser.GetCurrentValue(); }
-float MetaballController::MetaballSize() const { return _metaballSize * _localScale * ScaleMultiplier(); }
-float MetaballController::ShadowSize() const { return _shadowSize * _localScale * ScaleMultiplier(); }
+float MetaballController::MetaballSize() const { return _metaballSize * _localScale * ScaleMultiplier() * (1.0f + Wobble()); }
+float MetaballController::ShadowSize() const { return _shadowSize * _localScale * ScaleMultiplier() * (1.0f + Wobble()); }
+
+Engine::Vector3 MetaballController::VisualOffset() const {
+    // Never further than a blob's width, whatever the kicks added up to.
+    return Engine::Vector3::ClampMagnitude(_visualOffset.value, 1.0f);
+}
 
 // ---- set-up ----
 
@@ -149,6 +155,9 @@ void MetaballController::ManualFixedUpdate() {
     _scaleMultiplierChaser.Update();
     const float scale = _localScale * ScaleMultiplier();
     transform()->SetLocalScale(Engine::Vector3(scale, scale, scale));
+    const float dt = Engine::Time::fixedDeltaTime();
+    _wobble.Step(dt);
+    _visualOffset.Step(dt);
     ForEachBehaviour(_metaballBehaviours, [](IMetaballBehaviour& b) { b.ManualFixedUpdate(); });
 }
 

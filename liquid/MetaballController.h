@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/TargetValueChaser.h"
+#include "liquid/BlobWobble.h"
 #include "engine/assets/Reflection.h"
 #include "engine/core/Color.h"
 #include "engine/core/Event.h"
@@ -68,17 +69,22 @@ public:
     // Hidden: HIDDEN_POSITION. Otherwise (x, y, z, 1) of the rigid body, or of the
     // object when there is no rigid body.
     Engine::Vector4 WorldPositionV4() const;
-    // Hidden: HIDDEN_POSITION. Otherwise (x, y, z, 0) of the mesh renderer's object.
+    // Hidden: HIDDEN_POSITION. Otherwise (x, y, z, 0) of the mesh renderer's object,
+    // moved by the drawn centre's offset (VisualOffset).
     Engine::Vector4 VisibleMeshWorldPositionV4() const;
     virtual Engine::Color SkinColor() const;
     Engine::Vector3 InitialLocalPosition() const { return _initialLocalPosition; }
     bool IsVisible() const { return _isVisible; }
     float ScaleMultiplier() const;
-    // _metaballSize × base scale × ScaleMultiplier (world units; the shader takes
-    // it as the radius of the body's sphere).
+    // _metaballSize × base scale × ScaleMultiplier × (1 + Wobble) (world units; the
+    // shader takes it as the radius of the body's sphere).
     float MetaballSize() const;
-    // _shadowSize × base scale × ScaleMultiplier.
+    // _shadowSize × base scale × ScaleMultiplier × (1 + Wobble).
     float ShadowSize() const;
+    // The drawn radius's swing (0 at rest, -0.4..0.4) and the drawn centre's offset
+    // from the body (zero at rest): the look of a join or a split, never the body's.
+    float Wobble() const { return std::clamp(_wobble.value, -0.4f, 0.4f); }
+    Engine::Vector3 VisualOffset() const;
     int RayNum() const { return _rayNum; }
     bool IsHighResolution() const { return _isHighResolution; }
     // This body's own material copy (nullptr before Initialize).
@@ -110,6 +116,12 @@ public:
     void SetScaleMultiplier(float scaleMultiplier);
     // The size eases back to the default multiplier (1).
     void ClearScaleMultiplier();
+    // Makes the drawn radius swell by about `peak` (a fraction) and ring back to rest.
+    void KickWobble(float peak) { _wobble.Kick(peak); }
+    // Draws the blob moved by `offset` now, springing back to the body (with a ring)
+    // over the next fixed steps: a blob leaving the liquid is drawn still reaching
+    // back to it, which shows as a stretched neck that snaps.
+    void KickStretch(Engine::Vector3 offset) { _visualOffset.value = _visualOffset.value + offset; }
 
     // Finds the body a trigger-bounds collider belongs to: `other` must carry the
     // tag "MetaballTriggerBounds"; the first MetaballController on it or on one of
@@ -180,6 +192,8 @@ protected:
     // The add-ons (components implementing IMetaballBehaviour), in hierarchy order.
     std::vector<Engine::Ref<Engine::Component>> _metaballBehaviours;
     bool _isHighResolution = false;
+    DampedSpring<float> _wobble{0.0f, 0.0f, 5.5f, 0.22f};
+    DampedSpring<Engine::Vector3> _visualOffset{{}, {}, 3.5f, 0.35f};
 
 private:
     void RemoveTriggerHandlers();

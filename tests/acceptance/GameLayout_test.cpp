@@ -4,7 +4,8 @@
 // and its safe margins, apart from each other and from the play area between them;
 // the controls of a band do not overlap; every text fits its box; the buttons of
 // the title, the level select and the pause menu are on screen and apart; text
-// scales with the screen.
+// scales with the screen; in play, the camera keeps the liquid and the way ahead
+// between the bands.
 #include <unistd.h>
 
 #include <future>
@@ -244,6 +245,48 @@ TEST(GameLayout, EveryLevelHasANameAndAHintThatFitTheIntroCard) {
         }
         EXPECT_EQ(texts, 3) << names[i] << ": the intro card (number, name, hint) is not shown";
     }
+}
+
+// The level camera during real play, from the run's summary (its "view"): an
+// autoplay run through a level at every window size keeps the player's blob and
+// the way ahead of it out from under the bands, the blob on screen sideways and
+// large on a portrait phone, and leaves no empty screen below the stage after the
+// clear. The second level has a division field (the blob shrinks there, so only
+// the first one is held to the blob's width).
+nlohmann::json ViewOfAutoplay(Size size, int level) {
+    const std::string name = "layout-view-" + std::to_string(getpid()) + "-" + std::to_string(level) + "-" + SizeName(size);
+    GameRun::Result r = GameRun::Run(name, "--render off --autoplay --seed 1 --level " + std::to_string(level) +
+                                               " --levels 1 --seconds 120 --width " + std::to_string(size.w) +
+                                               " --height " + std::to_string(size.h));
+    nlohmann::json s = r.Summary();
+    if (!s.is_object() || s.value("levelsCleared", 0) != 1) return {{"error", r.output}};
+    return s["view"];
+}
+
+TEST(GameLayout, TheCameraFramesTheLiquidAndTheWayAheadBetweenTheBands) {
+    const int levels[] = {0, 2};
+    std::map<std::string, std::future<nlohmann::json>> runs;
+    for (Size s : kSizes)
+        for (int level : levels)
+            runs[SizeName(s) + " level " + std::to_string(level)] = std::async(std::launch::async, ViewOfAutoplay, s, level);
+    for (Size s : kSizes)
+        for (int level : levels) {
+            const std::string where = SizeName(s) + " level " + std::to_string(level);
+            const nlohmann::json v = runs[where].get();
+            ASSERT_FALSE(v.contains("error")) << where << ": the level was not cleared\n" << v["error"].get<std::string>();
+            EXPECT_GT(v["frames"].get<int>(), 100) << where;
+            // Measured against the real bands, not the whole screen.
+            const double playBottom = v["playArea"][1], playHeight = v["playArea"][3];
+            EXPECT_GT(playBottom, 0.05 * s.h) << where;
+            EXPECT_LT(playBottom + playHeight, 0.95 * s.h) << where;
+            EXPECT_LE(v["liquidUnderBands"].get<double>(), 0.5) << where << ": the blob went under a band";
+            EXPECT_LE(v["aheadUnderBands"].get<double>(), 0.5) << where << ": the way ahead went under a band";
+            EXPECT_LE(v["liquidOffSide"].get<double>(), 0.5) << where << ": the blob left the screen sideways";
+            EXPECT_LE(v["emptyBelowAtClear"].get<double>(), 0.01) << where << ": empty screen below the stage at the clear";
+            if (level == 0 && s.h > s.w) {
+                EXPECT_GE(v["smallestBlobWidth"].get<double>(), 0.095) << where << ": the player's blob is a dot";
+            }
+        }
 }
 
 TEST(GameLayout, TextScalesWithTheScreen) {

@@ -2,7 +2,10 @@
 // smoothing stages, the no-resurfacing rule and the sideways lock.
 #include "GameTestScene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "game/CameraController.h"
+#include "game/LevelLook.h"
 
 namespace GameTest {
 namespace {
@@ -122,6 +125,33 @@ TEST_F(LevelCamera, TheCameraNeverTurns) {
     cameraObject->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 30));
     FixedAndLate(start);
     EXPECT_NEAR(Quaternion::Angle(cameraObject->transform()->localRotation(), Quaternion::identity), 0.0f, 1e-3f);
+}
+
+// With a StageFraming on the camera (a portrait window, no bands: the play area is
+// the whole screen) the lens fits the stage's width, the followed point is drawn at
+// 60 % of the height, and a blob falling faster than the smoothing follows stays
+// out of the lowest 15 % of the screen.
+TEST_F(LevelCamera, AFramedCameraDrawsTheLiquidWhereThePlayAreaWantsItAndNeverLosesIt) {
+    Build(0);
+    auto* camera = cameraObject->GetComponent<Engine::Camera>();
+    camera->targetTexture = std::make_shared<Engine::RenderTexture>(540, 960);
+    Engine::Canvas::SetScreenSize(540, 960);
+    auto* framing = cameraObject->AddComponent<Game::StageFraming>();
+    framing->SetCamera(camera);
+    FixedAndLate(start);
+    const Vector3 p = camera->WorldToScreenPoint(start);
+    EXPECT_NEAR(p.y, 0.6f * 960, 1.0f);
+    const Vector3 left = camera->WorldToScreenPoint({start.x - 5.45f, start.y, 0});
+    const Vector3 right = camera->WorldToScreenPoint({start.x + 5.45f, start.y, 0});
+    EXPECT_NEAR(right.x - left.x, 540.0f, 1.0f) << "the stage's width fills the window's";
+    float lowest = 960;
+    for (int i = 1; i <= 40; ++i) {
+        const Vector3 falling = start + Vector3(0, -0.8f * float(i), 0);
+        FixedAndLate(falling);
+        lowest = std::min(lowest, camera->WorldToScreenPoint(falling).y);
+    }
+    EXPECT_GE(lowest, 0.15f * 960 - 1.0f) << "the falling blob left the kept part of the screen";
+    EXPECT_LT(lowest, 0.3f * 960) << "the smoothing lags a fast fall (the hard limit is what held it)";
 }
 
 TEST_F(LevelCamera, NothingMovesBeforeInitialise) {

@@ -39,6 +39,10 @@ TEST(StageFraming, TheStageFillsTheWidthOfEveryPortraitWindowAndWideOnesKeepThei
         } else {
             EXPECT_NEAR(height, minHeight, 1e-3f);
             EXPECT_GT(width, stage) << "the view shows beyond the walls";
+            // The least height counts between the interface bands: with half the window's
+            // height left to play in, the whole window shows twice as much.
+            const float banded = Game::StageFraming::FieldOfViewFor(aspect, distance, stage, minHeight, 0.5f);
+            EXPECT_NEAR(WidthSeen(banded, aspect, distance) / aspect, 2.0f * minHeight, 1e-2f);
         }
     }
 }

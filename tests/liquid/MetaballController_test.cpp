@@ -1,6 +1,7 @@
 // The metaball body: its set-up (size, scale, material copy, locks, colour,
 // add-ons), the scale easing of its fixed step, visibility and the far point,
-// positions with and without a rigid body, the trigger-bounds lookup and the
+// positions with and without a rigid body, the drawn-only wobble and stretch of a
+// join or a split, the trigger-bounds lookup and the
 // trigger handlers hooked to the broadcaster (virtual, so derived bodies get them).
 #include <gtest/gtest.h>
 
@@ -152,6 +153,44 @@ TEST_F(BodyFixture, ScaleMultiplierEasesPerFixedStepAndClearsBackToOne) {
     b->SetScaleMultiplier(3.0f);
     b->ManualFixedUpdate();
     EXPECT_NEAR(b->ScaleMultiplier(), 2.0f, 1e-3f);
+}
+
+// A join or a split kicks the look of a blob: its drawn radius and centre (what the
+// ray-march pass reads) swing out, overshoot and settle, while the body (its scale,
+// hence its colliders, and its position) stays exactly where the physics put it.
+TEST_F(BodyFixture, AWobbleOrStretchShowsOnlyInTheDrawnRadiusAndCentreAndRingsOut) {
+    MetaballController* b = Body();
+    b->Initialize();
+    b->transform()->SetPosition(Vector3(1, 2, 0));
+    const float rest = b->MetaballSize();
+    const Vector4 centre = b->VisibleMeshWorldPositionV4();
+    const Vector4 body = b->WorldPositionV4();
+    b->KickWobble(0.2f);
+    b->KickStretch(Vector3(3, 0, 0));  // more than a blob's width: drawn one unit away at most
+    ExpectVec(b->VisibleMeshWorldPositionV4(), centre + Vector4(1, 0, 0, 0));
+    float largest = rest, smallest = rest, nearest = 1;
+    for (int i = 0; i < 25; ++i) {
+        b->ManualFixedUpdate();
+        largest = std::max(largest, b->MetaballSize());
+        smallest = std::min(smallest, b->MetaballSize());
+        nearest = std::min(nearest, b->VisibleMeshWorldPositionV4().x - centre.x);
+        EXPECT_NEAR(b->transform()->localScale().x, 1.1f, 1e-6f);
+        ExpectVec(b->WorldPositionV4(), body);
+    }
+    EXPECT_GT(largest, rest * 1.1f) << "the swell shows";
+    EXPECT_LT(largest, rest * 1.3f) << "about the kick, no more";
+    EXPECT_LT(smallest, rest * 0.99f) << "it rings: the radius swings back past rest";
+    EXPECT_LT(nearest, 0.0f) << "the centre overshoots the body once";
+    for (int i = 0; i < 100; ++i) b->ManualFixedUpdate();
+    EXPECT_NEAR(b->MetaballSize(), rest, 1e-3f * rest);
+    ExpectVec(b->VisibleMeshWorldPositionV4(), centre, 1e-3f);
+    // A kick far beyond reason stays a swing of at most 40 %.
+    b->KickWobble(50.0f);
+    for (int i = 0; i < 5; ++i) {
+        b->ManualFixedUpdate();
+        EXPECT_LE(b->MetaballSize(), rest * 1.4f + 1e-5f);
+        EXPECT_GE(b->MetaballSize(), rest * 0.6f - 1e-5f);
+    }
 }
 
 TEST_F(BodyFixture, HiddenBodyReportsTheFarPointAndDisablesItsRenderer) {
