@@ -25,6 +25,10 @@ namespace {
 Engine::CommandLineOption optAutoplay("--autoplay", "", "let the built-in player play, through the tilt slider", "Autoplay");
 Engine::CommandLineOption optHoldSlider("--hold-slider", "V",
                                         "hold the tilt slider at V (0..1) for the whole run (level checks)", "Autoplay");
+Engine::CommandLineOption optAutoplaySkill("--autoplay-skill", "S",
+                                           "let a less able built-in player play: skill S from 0 to 1 (1 is --autoplay; "
+                                           "lower reacts later and wobbles more, seeded by --seed)",
+                                           "Autoplay");
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(Autoplay);
@@ -45,6 +49,14 @@ constexpr float kStuckDistance = 0.4f;
 constexpr float kStuckSeconds = 3.0f;
 constexpr float kRockSeconds = 1.2f;
 constexpr int kRocksBeforeRetry = 3;
+// The least able player (skill 0) acts on what it saw this long ago; a quick person
+// reacts in about a fifth of a second, a distracted one in twice that.
+constexpr float kMaxReactionDelay = 0.45f;
+// Its wobble on the slider value: a typical offset of this many slider units (the
+// slider's travel is 1, the player asks at most 0.45 either side of the middle), ...
+constexpr float kMaxWobble = 0.22f;
+// ... drifting with this correlation time (seconds): a hand that wanders, not a buzz.
+constexpr float kWobbleSeconds = 0.4f;
 
 void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
     b.Field("_main", &Autoplay::_main)
@@ -69,7 +81,21 @@ void Autoplay::Awake() {
         _holdValue = value;
         _active = true;
     }
-    if (_active) Engine::Log::Info(_hold ? "[Autoplay] holding the tilt slider at " + *Engine::CommandLine::Get("--hold-slider")
+    if (auto v = Engine::CommandLine::Get("--autoplay-skill")) {
+        float skill = 0;
+        if (!Engine::ParseFloat(*v, skill) || !(skill >= 0.0f && skill <= 1.0f)) {
+            Engine::Log::UserError("--autoplay-skill expects a skill from 0 to 1, not '" + *v + "'");
+            Engine::Application::Quit(2);
+            return;
+        }
+        const Engine::Application* app = Engine::Application::Current();
+        SetSkill(skill, app ? app->settings().seed : 0);
+        _active = true;
+    }
+    if (_active && !_hold && _skill < 1.0f)
+        Engine::Log::Info("[Autoplay] the built-in player plays with skill " + Engine::ToString(_skill) +
+                          " (reaction delay " + Engine::ToString(ReactionDelay()) + " s)");
+    else if (_active) Engine::Log::Info(_hold ? "[Autoplay] holding the tilt slider at " + *Engine::CommandLine::Get("--hold-slider")
                                          : std::string("[Autoplay] the built-in player plays"));
 }
 
@@ -77,6 +103,42 @@ float Autoplay::SliderFor(float errorX, float velocityX) const {
     const float wanted = std::clamp(errorX * _positionGain, -_maxSpeed, _maxSpeed);
     const float tilt = std::clamp((wanted - velocityX) * _speedGain, -_maxTilt, _maxTilt);
     return 0.5f + 0.5f * tilt;
+}
+
+void Autoplay::SetSkill(float skill, int seed) {
+    _skill = std::clamp(skill, 0.0f, 1.0f);
+    // A generator of its own: the player's wobble neither takes numbers from nor
+    // shifts the game's default sequence. The constant keeps seed 0 off the default.
+    _noise.InitState(seed ^ 0x5EED1E55);
+    _wobble = 0.0f;
+    _seen.clear();
+}
+
+float Autoplay::ReactionDelay() const { return (1.0f - _skill) * kMaxReactionDelay; }
+
+float Autoplay::JitterAmplitude() const { return (1.0f - _skill) * kMaxWobble; }
+
+// Records what the blob does now and returns what the player has seen by now: the
+// newest record at least the reaction delay old (the oldest one kept, early on).
+Autoplay::Seen Autoplay::Perceive(float now, const Engine::Vector3& p, const Engine::Vector3& v) {
+    const float delay = ReactionDelay();
+    if (delay <= 0.0f) return {now, p, v};
+    _seen.push_back({now, p, v});
+    while (_seen.size() > 1 && _seen[1].time <= now - delay) _seen.pop_front();
+    return _seen.front();
+}
+
+// A smooth random offset (an Ornstein-Uhlenbeck process): it decays towards 0 over
+// kWobbleSeconds and is pushed by a random kick each frame, so its typical size is
+// JitterAmplitude() whatever the frame time.
+float Autoplay::Wobble(float dt) {
+    const float amplitude = JitterAmplitude();
+    if (amplitude <= 0.0f || dt <= 0.0f) return 0.0f;
+    const float a = std::min(1.0f, dt / kWobbleSeconds);
+    // A uniform kick in [-sqrt(3), sqrt(3)] has variance 1.
+    const float kick = (2.0f * _noise.value() - 1.0f) * 1.7320508f;
+    _wobble += -a * _wobble + amplitude * std::sqrt(2.0f * a) * kick;
+    return _wobble;
 }
 
 void Autoplay::Update() {
@@ -98,6 +160,8 @@ void Autoplay::Update() {
         _progressAt = -1.0f;
         _rocks = 0;
         _rockUntil = 0.0f;
+        _seen.clear();
+        _wobble = 0.0f;
     }
     Raymarching::MercuryManager* mm = level->GetMercuryManager();
     Raymarching::MercuryController* core = mm ? mm->PlayerMercuryController() : nullptr;
@@ -105,9 +169,17 @@ void Autoplay::Update() {
         driver->Hold(0.5f);
         return;
     }
-    const Engine::Vector3 p = core->WorldPosition();
+    const Engine::Vector3 actual = core->WorldPosition();
     Engine::Rigidbody* body = core->Rigidbody();
-    const Engine::Vector3 v = body ? body->velocity() : Engine::Vector3::zero;
+    const float now = Engine::Time::time();
+    // The player steers by what it has seen (a moment ago, for a less able one); the
+    // check for being stuck below looks at where the blob really is.
+    const Seen seen = Perceive(now, actual, body ? body->velocity() : Engine::Vector3::zero);
+    const Engine::Vector3 p = seen.position;
+    const Engine::Vector3 v = seen.velocity;
+    const float wobble = Wobble(Engine::Time::deltaTime());
+    // Everything the player asks goes through its hand.
+    auto hold = [&](float value) { driver->Hold(std::clamp(value + wobble, 0.0f, 1.0f)); };
 
     const auto& hints = level->AutoplayHints();
     auto hintWorld = [&](int i) { return level->transform()->TransformPoint(hints[size_t(i)]._position); };
@@ -130,13 +202,13 @@ void Autoplay::Update() {
     if (v.y < -kFallingSpeed) {
         // In the air: meet the landing floor tilted against the drift, so the blob
         // does not roll on with the speed it had when it dropped.
-        driver->Hold(SliderFor(0.0f, v.x));
+        hold(SliderFor(0.0f, v.x));
         _progressAt = -1.0f;
         return;
     }
-    if (Engine::Time::time() < _holdUntil) {
+    if (now < _holdUntil) {
         // Keep the blob where it is: no speed wanted.
-        driver->Hold(SliderFor(0.0f, v.x));
+        hold(SliderFor(0.0f, v.x));
         _progressAt = -1.0f;
         return;
     }
@@ -148,9 +220,8 @@ void Autoplay::Update() {
     else
         target = p;
     const float ask = SliderFor(target.x - p.x, v.x);
-    const float now = Engine::Time::time();
-    if (_progressAt < 0.0f || Engine::Vector3::Distance(p, _progressFrom) > kStuckDistance) {
-        _progressFrom = p;
+    if (_progressAt < 0.0f || Engine::Vector3::Distance(actual, _progressFrom) > kStuckDistance) {
+        _progressFrom = actual;
         _progressAt = now;
         _rocks = 0;
     } else if (now >= _rockUntil && now - _progressAt > kStuckSeconds) {
@@ -166,10 +237,10 @@ void Autoplay::Update() {
         _progressAt = now + kRockSeconds;
     }
     if (now < _rockUntil) {
-        driver->Hold(_rockSlider);
+        hold(_rockSlider);
         return;
     }
-    driver->Hold(ask);
+    hold(ask);
     if (_debug && Engine::Time::frameCount() % 30 == 0)
         Engine::Log::Info("[Autoplay] hint " + std::to_string(_hintIndex) + " target " + Engine::ToString(target) +
                           " p " + Engine::ToString(p) + " v " + Engine::ToString(v) + " ask " +

@@ -10,7 +10,16 @@
 //
 // --hold-slider V turns it into a finger that holds the slider at V and never lets
 // go, so level checks can prove that no level is cleared by holding one end.
+//
+// --autoplay-skill S (0..1) makes it a less able player, for measuring how hard a
+// level is: below 1 it reacts to what it saw a moment ago (a reaction delay) and its
+// hand wobbles (a smooth random offset on the slider value it asks), both growing as
+// S falls. The wobble is seeded from --seed, so a run with the same seed repeats.
+// S = 1 (the default) is the exact player above.
+#include <deque>
+
 #include "engine/assets/Reflection.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
@@ -35,6 +44,13 @@ public:
     // corrects the speed error, both limited.
     float SliderFor(float errorX, float velocityX) const;
 
+    // The player's skill (0..1) and what it gives: seconds between seeing and acting,
+    // and the typical size of the wobble on the slider value (slider units).
+    float Skill() const { return _skill; }
+    void SetSkill(float skill, int seed);
+    float ReactionDelay() const;
+    float JitterAmplitude() const;
+
 private:
     Engine::Ref<Main> _main;
     Engine::Ref<TiltSliderDriver> _driver;
@@ -57,6 +73,19 @@ private:
     int _rocks = 0;
     float _rockUntil = 0.0f;
     float _rockSlider = 0.5f;
+    // The less able player: what it saw (newest last), its wobble and its generator.
+    struct Seen {
+        float time;
+        Engine::Vector3 position;
+        Engine::Vector3 velocity;
+    };
+    float _skill = 1.0f;
+    std::deque<Seen> _seen;
+    float _wobble = 0.0f;
+    Engine::Random _noise;
+
+    Seen Perceive(float now, const Engine::Vector3& p, const Engine::Vector3& v);
+    float Wobble(float dt);
 };
 
 }  // namespace Game
