@@ -50,13 +50,20 @@ constexpr float kStuckSeconds = 3.0f;
 constexpr float kRockSeconds = 1.2f;
 constexpr int kRocksBeforeRetry = 3;
 // The least able player (skill 0) acts on what it saw this long ago; a quick person
-// reacts in about a fifth of a second, a distracted one in twice that.
-constexpr float kMaxReactionDelay = 0.45f;
+// reacts in about a fifth of a second, a beginner watching the wrong thing in several
+// times that.
+constexpr float kMaxReactionDelay = 0.8f;
 // Its wobble on the slider value: a typical offset of this many slider units (the
 // slider's travel is 1, the player asks at most 0.45 either side of the middle), ...
-constexpr float kMaxWobble = 0.22f;
+constexpr float kMaxWobble = 0.3f;
 // ... drifting with this correlation time (seconds): a hand that wanders, not a buzz.
 constexpr float kWobbleSeconds = 0.4f;
+// Where it aims: a misjudged spot, up to this far (metres, typical size) beside each
+// hole, blob or goal, drawn afresh for each (a hole is 1.5 to 2 m wide).
+constexpr float kMaxAimError = 0.7f;
+// And it hurries: it wants up to this much more speed (a fraction of the steady
+// player's), so it overshoots narrow passes and rolls on into red more often.
+constexpr float kMaxRush = 0.8f;
 
 void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
     b.Field("_main", &Autoplay::_main)
@@ -100,7 +107,8 @@ void Autoplay::Awake() {
 }
 
 float Autoplay::SliderFor(float errorX, float velocityX) const {
-    const float wanted = std::clamp(errorX * _positionGain, -_maxSpeed, _maxSpeed);
+    const float rush = 1.0f + (1.0f - _skill) * kMaxRush;
+    const float wanted = std::clamp(errorX * _positionGain * rush, -_maxSpeed * rush, _maxSpeed * rush);
     const float tilt = std::clamp((wanted - velocityX) * _speedGain, -_maxTilt, _maxTilt);
     return 0.5f + 0.5f * tilt;
 }
@@ -141,6 +149,12 @@ float Autoplay::Wobble(float dt) {
     return _wobble;
 }
 
+float Autoplay::AimError(float limit) {
+    const float size = (1.0f - _skill) * kMaxAimError;
+    if (size <= 0.0f) return 0.0f;
+    return std::clamp((2.0f * _noise.value() - 1.0f) * 1.7320508f * size, -limit, limit);
+}
+
 void Autoplay::Update() {
     if (!_active) return;
     TiltSliderDriver* driver = _driver.Get();
@@ -162,6 +176,7 @@ void Autoplay::Update() {
         _rockUntil = 0.0f;
         _seen.clear();
         _wobble = 0.0f;
+        _aimFor = -1;
     }
     Raymarching::MercuryManager* mm = level->GetMercuryManager();
     Raymarching::MercuryController* core = mm ? mm->PlayerMercuryController() : nullptr;
@@ -198,6 +213,15 @@ void Autoplay::Update() {
         if (!passed) break;
         if (h._holdSeconds > 0.0f) _holdUntil = Engine::Time::time() + h._holdSeconds;
         ++_hintIndex;
+        _aimFor = -1;
+    }
+    if (_aimFor != _hintIndex) {
+        // A fresh misjudgement for the next spot, never so far that a blob to gather
+        // lies out of reach or the aim leaves a hole by more than its half width.
+        _aimFor = _hintIndex;
+        const float reach = _hintIndex < int(hints.size()) ? hints[size_t(_hintIndex)]._reachRadius : 0.0f;
+        const float limit = reach > 0.0f ? 0.6f * reach : 1.0f;
+        _aimError = AimError(limit);
     }
     if (v.y < -kFallingSpeed) {
         // In the air: meet the landing floor tilted against the drift, so the blob
@@ -219,6 +243,7 @@ void Autoplay::Update() {
         target = goal->position();
     else
         target = p;
+    target.x += _aimError;
     const float ask = SliderFor(target.x - p.x, v.x);
     if (_progressAt < 0.0f || Engine::Vector3::Distance(actual, _progressFrom) > kStuckDistance) {
         _progressFrom = actual;

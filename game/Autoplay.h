@@ -13,8 +13,8 @@
 //
 // --autoplay-skill S (0..1) makes it a less able player, for measuring how hard a
 // level is: below 1 it reacts to what it saw a moment ago (a reaction delay) and its
-// hand wobbles (a smooth random offset on the slider value it asks), both growing as
-// S falls. The wobble is seeded from --seed, so a run with the same seed repeats.
+// hand wobbles (a smooth random offset on the slider value it asks) and it misjudges
+// where each hole, blob and the goal is by a little, all growing as S falls. The wobble is seeded from --seed, so a run with the same seed repeats.
 // S = 1 (the default) is the exact player above.
 #include <deque>
 
@@ -82,10 +82,13 @@ private:
     float _skill = 1.0f;
     std::deque<Seen> _seen;
     float _wobble = 0.0f;
+    float _aimError = 0.0f;  // metres beside the spot it steers to
+    int _aimFor = -1;        // the hint index _aimError was drawn for
     Engine::Random _noise;
 
     Seen Perceive(float now, const Engine::Vector3& p, const Engine::Vector3& v);
     float Wobble(float dt);
+    float AimError(float limit);
 };
 
 }  // namespace Game

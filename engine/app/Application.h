@@ -76,6 +76,12 @@ void RegisterSubsystem(const char* name, int order, SubsystemFactory factory);
         return true;                                                                           \
     }()
 
+// A tool that runs in place of the scene when its option is given (--check-level):
+// it gets the initialised application (headless, nothing drawn, no scene loaded) and
+// returns the exit status. Registered by the module that declares the option.
+using CommandHandler = int (*)(Application& app);
+void RegisterCommand(const char* option, CommandHandler handler);
+
 // Loads a scene asset by name into a scene; set by the asset layer.
 using SceneLoader = bool (*)(const std::string& name, Scene& scene, std::string& error);
 void SetSceneLoader(SceneLoader loader);
