@@ -12,7 +12,8 @@ Level keys: "player" (x, y) start; "subs" [(x, y)] blobs to gather; "pits" and
 "fields" [(x, y, w, h[, scale])] fixed restart and division zones; "walls"
 [(x, y, w, h)]; "pillars" [(x, y, h[, visible])]; "carriers"
 [("crate", x, y, (w, h)) or ("boulder", x, y, d)]; "hints" [(x, y[, reach
-radius[, hold seconds]])] for the built-in player; "timeLimit" seconds.
+radius[, hold seconds]])] for the built-in player; "timeLimit" seconds; "title"
+and "hint" the name and the one-line hint the level's intro card shows.
 
 Every level alternates the side of its exits, so holding the slider at one end
 leaves the liquid against a lip (or on a restart strip) instead of at the goal.
@@ -23,7 +24,8 @@ OPEN = 3.3     # where a floor with an open end stops
 
 LEVELS = [
     {
-        "name": "Level01", "teaches": "rolling by tilt: tilt right, then left, then right to drop floor by floor",
+        "name": "Level01", "title": "First Drop", "hint": "Drag the slider to tilt the stage and roll down to the goal.",
+        "teaches": "rolling by tilt: tilt right, then left, then right to drop floor by floor",
         "timeLimit": 45, "top": 0.0, "player": (-2.5, 2.0),
         "floors": [
             {"y": 0.0, "span": (-5.5, OPEN)},
@@ -34,7 +36,8 @@ LEVELS = [
         "hints": [(GAP, 0.0), (-GAP, -6.5), (GAP, -13.0)],
     },
     {
-        "name": "Level02", "teaches": "gathering: blobs that touch the player's liquid join it and grow it",
+        "name": "Level02", "title": "Gather Round", "hint": "Roll into the other drops: they join your blob.",
+        "teaches": "gathering: blobs that touch the player's liquid join it and grow it",
         "timeLimit": 55, "top": 0.0, "player": (0.5, 2.0),
         "subs": [(-4.6, 0.9), (-3.5, 0.9), (3.4, -5.6), (4.6, -5.6), (-4.6, -12.1), (-2.2, -12.1)],
         "floors": [
@@ -47,7 +50,8 @@ LEVELS = [
                   (GAP, -13.0)],
     },
     {
-        "name": "Level03", "teaches": "division zones split the liquid; rolling it together again rejoins it",
+        "name": "Level03", "title": "Split Ends", "hint": "A split field pulls drops apart: gather them again below.",
+        "teaches": "division zones split the liquid; rolling it together again rejoins it",
         "timeLimit": 75, "top": 0.0, "player": (-0.5, 2.0),
         "subs": [(-4.6, 0.9), (-3.6, 0.9), (-2.6, 0.9)],
         "fields": [(GAP, -3.3, 2.2, 2.2, 0.7)],
@@ -62,7 +66,8 @@ LEVELS = [
                   (4.2, -18.8, 1.6, 1.5), (-GAP, -19.5)],
     },
     {
-        "name": "Level04", "teaches": "restart zones are hazards: overshoot into red and the level starts again",
+        "name": "Level04", "title": "Red Alert", "hint": "Red zones send you back to the start. Roll around them.",
+        "teaches": "restart zones are hazards: overshoot into red and the level starts again",
         "timeLimit": 55, "top": 0.0, "player": (-3.0, 2.0),
         "floors": [
             {"y": 0.0, "span": (-5.5, 5.5), "holes": [(1.5, 2.0)], "restart": [(4.7, 1.4)]},
@@ -75,7 +80,8 @@ LEVELS = [
         "hints": [(1.5, 0.0), (-1.0, -6.5), (3.0, -13.0)],
     },
     {
-        "name": "Level05", "teaches": "moving carriers: crates and boulders slide and roll with the tilt and open the way",
+        "name": "Level05", "title": "Heavy Lifting", "hint": "Crates and boulders move too: push them out of your way.",
+        "teaches": "moving carriers: crates and boulders slide and roll with the tilt and open the way",
         "timeLimit": 60, "top": 0.0, "player": (-3.0, 2.0),
         "carriers": [("crate", 1.5, 0.62, (3.0, 0.7)), ("crate", -1.5, -5.88, (3.0, 0.7)),
                      ("boulder", 1.8, -12.0, 1.5)],
@@ -88,7 +94,8 @@ LEVELS = [
         "hints": [(1.5, 0.0), (-1.5, -6.5), (GAP, -13.0)],
     },
     {
-        "name": "Level06", "teaches": "narrow passes: roll slowly onto a slot, rush and the liquid skips it into red",
+        "name": "Level06", "title": "Zigzag", "hint": "Tilt a little at a time: red waits at every turn.",
+        "teaches": "narrow passes: roll slowly onto a slot, rush and the liquid skips it into red",
         "timeLimit": 65, "top": 0.0, "player": (-3.0, 1.4),
         "floors": [
             {"y": 0.0, "span": (-5.5, 5.5), "holes": [(1.0, 1.5)], "restart": [(-4.85, 1.1), (4.85, 1.1)]},
@@ -99,7 +106,8 @@ LEVELS = [
         "hints": [(1.0, 0.0), (-3.0, -6.5), (3.0, -13.0)],
     },
     {
-        "name": "Level07", "teaches": "gathering among hazards: collect on the way and stop short of the red",
+        "name": "Level07", "title": "Rescue Party", "hint": "Pick up the stray drops while you dodge the red zones.",
+        "teaches": "gathering among hazards: collect on the way and stop short of the red",
         "timeLimit": 75, "top": 0.0, "player": (0.0, 2.0),
         "subs": [(-4.6, 0.9), (-3.6, 0.9), (1.2, -5.6), (-0.4, -5.6), (-4.6, -12.1)],
         "floors": [
@@ -111,7 +119,8 @@ LEVELS = [
         "hints": [(-3.8, 0.8, 1.6), (GAP, 0.0), (-2.8, -6.5), (-4.0, -12.2, 1.5), (2.8, -13.0)],
     },
     {
-        "name": "Level08", "teaches": "stairs and pillars: hop down a flight of steps and pass beside a pillar",
+        "name": "Level08", "title": "Stairway", "hint": "Take the stairs one step at a time.",
+        "teaches": "stairs and pillars: hop down a flight of steps and pass beside a pillar",
         "timeLimit": 70, "top": 0.0, "player": (-2.0, 2.0),
         "floors": [
             {"y": 0.0, "span": (-5.5, 5.5), "holes": [(1.2, 2.0)]},
@@ -126,7 +135,8 @@ LEVELS = [
         "hints": [(1.2, 0.0), (-4.0, -8.5), (2.4, -15.5)],
     },
     {
-        "name": "Level09", "teaches": "carriers and division together: open the way, split, and gather again",
+        "name": "Level09", "title": "Rolling Stones", "hint": "Let the boulder go first, then follow it down.",
+        "teaches": "carriers and division together: open the way, split, and gather again",
         "timeLimit": 85, "top": 0.0, "player": (-1.0, 2.0),
         "subs": [(-4.6, 0.9), (-3.6, 0.9)],
         "carriers": [("crate", 1.6, 0.62, (3.0, 0.7)), ("boulder", -1.0, -12.0, 1.4)],
@@ -142,7 +152,8 @@ LEVELS = [
                   (-GAP, -19.5)],
     },
     {
-        "name": "Level10", "teaches": "narrow passes after a split: the smaller liquid threads the slots",
+        "name": "Level10", "title": "Division Bell", "hint": "Split in the field, meet up again past the red.",
+        "teaches": "narrow passes after a split: the smaller liquid threads the slots",
         "timeLimit": 85, "top": 0.0, "player": (0.0, 2.0),
         "subs": [(-4.6, 0.9), (-3.6, 0.9), (-2.6, 0.9)],
         "floors": [
@@ -155,7 +166,8 @@ LEVELS = [
         "hints": [(-3.6, 0.8, 1.6), (GAP, 0.0), (-1.0, -6.5), (2.6, -13.0), (4.2, -18.8, 1.6, 1.2), (-GAP, -19.5)],
     },
     {
-        "name": "Level11", "teaches": "hazards and carriers: slide the crate clear without following it into red",
+        "name": "Level11", "title": "Crate Expectations", "hint": "Nudge the crates aside, and mind the red below.",
+        "teaches": "hazards and carriers: slide the crate clear without following it into red",
         "timeLimit": 85, "top": 0.0, "player": (-3.0, 2.0),
         "subs": [(3.0, -5.6), (4.2, -5.6)],
         "carriers": [("crate", -1.4, -5.88, (3.0, 0.7)), ("crate", 1.2, -12.38, (3.0, 0.7))],
@@ -169,7 +181,8 @@ LEVELS = [
         "hints": [(GAP, 0.0), (3.8, -5.8, 1.8, 0.6), (-1.4, -6.5), (1.2, -13.0), (-GAP, -19.5)],
     },
     {
-        "name": "Level12", "teaches": "the grand descent: every lesson in one long dive",
+        "name": "Level12", "title": "Grand Finale", "hint": "Everything at once: gather, split, dodge and dive.",
+        "teaches": "the grand descent: every lesson in one long dive",
         "timeLimit": 120, "top": 0.0, "player": (-1.0, 2.0),
         "subs": [(-4.6, 0.9), (-3.6, 0.9), (3.2, -5.6), (4.4, -5.6), (-4.6, -25.1)],
         "carriers": [("crate", -1.5, -12.38, (3.0, 0.7))],

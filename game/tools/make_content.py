@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Authoring tool of the game's content: writes the level templates, the level
-list, the level-part templates, the stage materials, the result badges and the
-game scene under assets/ from the compact level descriptions in levels.py.
+list, the level-part templates, the stage materials and the result badges under
+assets/ from the compact level descriptions in levels.py.
 
-    python3 game/tools/make_content.py          # from the repository root
+    python3 game/tools/make_content.py              # from anywhere: writes into assets/
+    python3 game/tools/make_content.py --out DIR    # writes the same files under DIR instead
+
+The game scene (assets/Scenes/Game.json) and the worlds (Settings/Worlds.json) are
+edited by hand; this tool never writes them. A CTest test (generated_content_is_current)
+runs the tool with --out and fails when a committed file differs from its output.
 
 Every level is a vertical descent in the plane z = 0 between two side walls
 (x = -5.5 .. 5.5 inside). Floors are stage bodies: each turns about its own
@@ -468,7 +473,8 @@ class LevelBuilder:
         level = obj(s["name"], oid=self.level_id, components=[comp("Level", {
             "_playerController": ref(player_comp), "_mercuryManager": ref(manager_id),
             "_allCarrierControllersRoot": ref(carriers_id), "_stageManager": ref(stage_comp),
-            "_goalAnchor": ref(goal_anchor_id), "_timeLimit": s["timeLimit"], "_autoplayHints": hints},
+            "_goalAnchor": ref(goal_anchor_id), "_levelName": s.get("title", ""), "_levelHint": s.get("hint", ""),
+            "_timeLimit": s["timeLimit"], "_autoplayHints": hints},
             cid=self.level_comp)], children=[stage, frame, goal, carriers, mercury, player, camera])
         level["_comment"] = s["teaches"]
         return level
@@ -546,11 +552,14 @@ def write_badges():
 
 
 if __name__ == "__main__":
+    if "--out" in sys.argv:
+        at = sys.argv.index("--out")
+        if at + 1 >= len(sys.argv):
+            sys.exit("make_content: --out expects a folder")
+        ASSETS = os.path.abspath(sys.argv[at + 1])
     write_materials()
     write_prefabs()
     names = write_levels()
-    import scene
-    scene.write_scene(write_json)
     if "--no-badges" not in sys.argv:
         write_badges()
     for n, what in names:
