@@ -32,9 +32,10 @@ namespace Game {
 
 namespace {
 
-Engine::CommandLineOption optCheckLevel("--check-level", "LEVEL",
-                                        "check a level (Levels/NAME or a .json file) without playing it: print 'ok', or "
-                                        "every problem with its file and field, and exit 0 or 2");
+Engine::CommandLineOption optCheckLevel(
+    "--check-level", "LEVEL",
+    "check a level (Levels/NAME or a .json file) without playing it: print 'ok', or "
+    "every problem with its file and field, and exit 0 or 2");
 
 // Zones closer than this (metres) on every axis count as touching, not overlapping:
 // generated zones meet edge to edge, and float rounding must not make that a fault.
@@ -80,17 +81,17 @@ struct Origin {
     const json* node = nullptr;  // the object's JSON (nullptr inside a nested template)
 };
 
-void MapOrigins(const json& j, Engine::GameObject* go, const std::string& ptr, std::map<const Engine::GameObject*, Origin>& out) {
+void MapOrigins(const json& j, Engine::GameObject* go, const std::string& ptr,
+                std::map<const Engine::GameObject*, Origin>& out) {
     const bool nested = j.contains("template");
     out[go] = {ptr, nested ? nullptr : &j};
     Engine::Transform* t = go->transform();
     if (nested) {
-        std::vector<Engine::Transform*> stack;
-        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+        std::vector<Engine::Transform*> stack = {t};
         while (!stack.empty()) {
             Engine::Transform* c = stack.back();
             stack.pop_back();
-            out[c->gameObject()] = {ptr, nullptr};
+            if (c != t) out[c->gameObject()] = {ptr, nullptr};
             for (int i = 0; i < c->childCount(); ++i) stack.push_back(c->GetChild(i));
         }
         return;
@@ -103,14 +104,17 @@ void MapOrigins(const json& j, Engine::GameObject* go, const std::string& ptr, s
 
 class Checker {
 public:
-    Checker(LevelCheckResult& result, const json& file, Engine::GameObject* root) : result_(result), file_(file), root_(root) {
+    Checker(LevelCheckResult& result, const json& file, Engine::GameObject* root)
+        : result_(result), file_(file), root_(root) {
         MapOrigins(file, root, "", origins_);
     }
 
     void Run();
 
 private:
-    void Problem(std::string pointer, std::string message) { result_.problems.push_back({std::move(pointer), std::move(message)}); }
+    void Problem(std::string pointer, std::string message) {
+        result_.problems.push_back({std::move(pointer), std::move(message)});
+    }
 
     std::string PointerOf(const Engine::GameObject* go) const {
         auto it = origins_.find(go);
@@ -132,11 +136,13 @@ private:
         return it->second.pointer;
     }
     std::string Name(const Engine::GameObject* go) const { return "\"" + go->name() + "\""; }
-    static std::string Point(Engine::Vector3 p) { return "(" + Engine::ToString(p.x) + ", " + Engine::ToString(p.y) + ")"; }
+    static std::string Point(Engine::Vector3 p) {
+        return "(" + Engine::ToString(p.x) + ", " + Engine::ToString(p.y) + ")";
+    }
     std::string StageText() const {
         const Engine::Vector3 lo = stage_.min(), hi = stage_.max();
-        return "x " + Engine::ToString(lo.x) + " .. " + Engine::ToString(hi.x) + ", y " + Engine::ToString(lo.y) + " .. " +
-               Engine::ToString(hi.y);
+        return "x " + Engine::ToString(lo.x) + " .. " + Engine::ToString(hi.x) + ", y " + Engine::ToString(lo.y) +
+               " .. " + Engine::ToString(hi.y);
     }
     bool InStage(Engine::Vector3 p) const {
         const Engine::Vector3 lo = stage_.min(), hi = stage_.max();
@@ -181,7 +187,8 @@ void Checker::FindStage() {
 
 void Checker::CheckLevelFields(Level* level, const std::string& levelPtr) {
     if (!(level->TimeLimit() > 0.0f))
-        Problem(levelPtr + "/fields/_timeLimit", "the time limit must be above 0 seconds, not " + Engine::ToString(level->TimeLimit()));
+        Problem(levelPtr + "/fields/_timeLimit",
+                "the time limit must be above 0 seconds, not " + Engine::ToString(level->TimeLimit()));
     if (!hasStage_) return;
     const auto& hints = level->AutoplayHints();
     for (size_t i = 0; i < hints.size(); ++i) {
@@ -208,13 +215,15 @@ void Checker::CheckSpawners() {
         }
         if (!hasStage_) continue;
         if (!InStage(p)) {
-            Problem(ptr, what + Name(s->gameObject()) + " at " + Point(p) + " lies outside the stage (" + StageText() + ")");
+            Problem(ptr,
+                    what + Name(s->gameObject()) + " at " + Point(p) + " lies outside the stage (" + StageText() + ")");
             continue;
         }
         for (const Solid& solid : solids_)
             if (solid.bounds.Contains(p)) {
                 Problem(ptr, what + Name(s->gameObject()) + " at " + Point(p) + " lies inside the solid " +
-                                 Name(solid.collider->gameObject()) + " (" + PointerOf(solid.collider->gameObject()) + ")");
+                                 Name(solid.collider->gameObject()) + " (" + PointerOf(solid.collider->gameObject()) +
+                                 ")");
                 break;
             }
     }
@@ -263,11 +272,13 @@ void Checker::CheckZones() {
             const Engine::Vector3 lo = Engine::Vector3::Max(zones[a].bounds.min(), zones[b].bounds.min());
             const Engine::Vector3 hi = Engine::Vector3::Min(zones[a].bounds.max(), zones[b].bounds.max());
             if (hi.x - lo.x <= kOverlapSlack || hi.y - lo.y <= kOverlapSlack || hi.z - lo.z <= kOverlapSlack) continue;
-            Problem(PointerOf(zones[b].zone), "the " + kind(zones[b].zone) + " zone " + Name(zones[b].zone->gameObject()) +
-                                                  " overlaps the " + kind(zones[a].zone) + " zone " +
-                                                  Name(zones[a].zone->gameObject()) + " (" + PointerOf(zones[a].zone) + ")");
+            Problem(PointerOf(zones[b].zone), "the " + kind(zones[b].zone) + " zone " +
+                                                  Name(zones[b].zone->gameObject()) + " overlaps the " +
+                                                  kind(zones[a].zone) + " zone " + Name(zones[a].zone->gameObject()) +
+                                                  " (" + PointerOf(zones[a].zone) + ")");
         }
-    if (std::none_of(zones.begin(), zones.end(), [](const Zone& z) { return z.zone->Type() == TriggerBoundsType::Goal; }))
+    if (std::none_of(zones.begin(), zones.end(),
+                     [](const Zone& z) { return z.zone->Type() == TriggerBoundsType::Goal; }))
         Problem("", "missing goal: the level has no goal zone (a GoalTriggerBounds with its trigger box)");
 }
 
@@ -275,7 +286,9 @@ void Checker::CheckGoal(Level* level, const std::string& levelPtr) {
     Engine::Transform* anchor = level->GoalAnchor();
     const std::string ptr = levelPtr + "/fields/_goalAnchor";
     if (!anchor) {
-        Problem(ptr, "missing goal: the level names no goal anchor (the point the progress bar and the built-in player head for)");
+        Problem(ptr,
+                "missing goal: the level names no goal anchor (the point the progress bar and the built-in player head "
+                "for)");
         return;
     }
     const Engine::Vector3 g = anchor->position();
@@ -378,7 +391,8 @@ LevelCheckResult CheckLevel(const std::string& target) {
     } else {
         // A resource path stays under the asset root.
         if (target.find("..") != std::string::npos || fs::path(target).is_absolute()) {
-            r.loadError = "--check-level: \"" + target + "\" is neither a .json file nor a resource path such as Levels/Level01";
+            r.loadError =
+                "--check-level: \"" + target + "\" is neither a .json file nor a resource path such as Levels/Level01";
             return r;
         }
         Engine::AssetPath located;

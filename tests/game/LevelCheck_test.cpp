@@ -84,7 +84,8 @@ TEST_P(BrokenLevels, EveryFaultIsReportedWithTheFileAndThePointer) {
         bool found = false;
         for (const std::string& line : lines)
             if (line.rfind(head, 0) == 0 && line.find(text) != std::string::npos) found = true;
-        EXPECT_TRUE(found) << "no line starts with \"" << head << "\" and says \"" << text << "\" in:\n" << Joined(lines);
+        EXPECT_TRUE(found) << "no line starts with \"" << head << "\" and says \"" << text << "\" in:\n"
+                           << Joined(lines);
     }
 }
 
@@ -93,16 +94,21 @@ const BrokenCase kBroken[] = {
     {"NoGoalZone", {{"(the level)", "missing goal: the level has no goal zone"}}},
     {"GoalOutOfCameraView", {{"/components/0/fields/_goalAnchor", "unreachable by the camera"}}},
     {"GoalOutsideStage", {{"/components/0/fields/_goalAnchor", "outside the stage"}}},
-    {"SpawnerOutsideStage", {{"/children/3/children/1/components/0", "blob spawner \"SubSpawner\" at (9, 0.9) lies outside the stage"}}},
-    {"SpawnerInsideWall", {{"/children/3/children/1/components/0", "inside the solid \"RightWall\" (/children/1/children/1)"}}},
-    {"OverlappingZones", {{"/children/2/children/1", "the goal zone \"GoalZone\" overlaps the restart zone \"RestartPit\" (/children/1/children/2)"}}},
+    {"SpawnerOutsideStage",
+     {{"/children/3/children/1/components/0", "blob spawner \"SubSpawner\" at (9, 0.9) lies outside the stage"}}},
+    {"SpawnerInsideWall",
+     {{"/children/3/children/1/components/0", "inside the solid \"RightWall\" (/children/1/children/1)"}}},
+    {"OverlappingZones",
+     {{"/children/2/children/1",
+       "the goal zone \"GoalZone\" overlaps the restart zone \"RestartPit\" (/children/1/children/2)"}}},
     {"NoPlayerSpawner", {{"(the level)", "no player spawner"}}},
     {"TwoPlayerSpawners", {{"/children/3/children/1/components/0", "a second player spawner"}}},
     {"ZeroTimeLimit", {{"/components/0/fields/_timeLimit", "above 0"}}},
     {"HintOutsideStage", {{"/components/0/fields/_autoplayHints/0", "outside the stage"}}},
     {"NotALevel", {{"/components", "no Level component"}}},
     {"SeveralFaults",
-     {{"/components/0/fields/_goalAnchor", "missing goal"}, {"/children/3/children/1/components/0", "outside the stage"}}},
+     {{"/components/0/fields/_goalAnchor", "missing goal"},
+      {"/children/3/children/1/components/0", "outside the stage"}}},
     // What the template loader rejects comes with its own pointer.
     {"UnknownComponentType", {{"/children/0/components/0/type", "unknown component type \"Levle\""}}},
     {"UnknownField", {{"/components/0/fields/_timelimit", "unknown field"}}},
