@@ -32,6 +32,10 @@ Engine::CommandLineOption optStopWhenSettled(
     "--stop-when-settled", "",
     "end a --hold-slider run once it can no longer clear the level (the liquid at rest, or sent back to the start)",
     "Autoplay");
+Engine::CommandLineOption optAutoplaySkill("--autoplay-skill", "S",
+                                           "let a less able built-in player play: skill S from 0 to 1 (1 is --autoplay; "
+                                           "lower reacts later and wobbles more, seeded by --seed)",
+                                           "Autoplay");
 }  // namespace
 
 ENGINE_REGISTER_COMPONENT(Autoplay);
@@ -59,6 +63,21 @@ constexpr float kRestDistance = 0.03f;
 // The largest slider offset from the middle on the way to a hint that was waited for.
 constexpr float kAfterWaitTilt = 0.22f;
 constexpr float kRestSeconds = 2.0f;
+// The least able player (skill 0) acts on what it saw this long ago; a quick person
+// reacts in about a fifth of a second, a beginner watching the wrong thing in several
+// times that.
+constexpr float kMaxReactionDelay = 0.8f;
+// Its wobble on the slider value: a typical offset of this many slider units (the
+// slider's travel is 1, the player asks at most 0.45 either side of the middle), ...
+constexpr float kMaxWobble = 0.3f;
+// ... drifting with this correlation time (seconds): a hand that wanders, not a buzz.
+constexpr float kWobbleSeconds = 0.4f;
+// Where it aims: a misjudged spot, up to this far (metres, typical size) beside each
+// hole, blob or goal, drawn afresh for each (a hole is 1.5 to 2 m wide).
+constexpr float kMaxAimError = 0.7f;
+// And it hurries: it wants up to this much more speed (a fraction of the steady
+// player's), so it overshoots narrow passes and rolls on into red more often.
+constexpr float kMaxRush = 0.8f;
 
 void Autoplay::Reflect(Engine::Reflection::TypeBuilder<Autoplay>& b) {
     b.Field("_main", &Autoplay::_main)
@@ -84,14 +103,71 @@ void Autoplay::Awake() {
         _holdValue = value;
         _active = true;
     }
-    if (_active) Engine::Log::Info(_hold ? "[Autoplay] holding the tilt slider at " + *Engine::CommandLine::Get("--hold-slider")
+    if (auto v = Engine::CommandLine::Get("--autoplay-skill")) {
+        float skill = 0;
+        if (!Engine::ParseFloat(*v, skill) || !(skill >= 0.0f && skill <= 1.0f)) {
+            Engine::Log::UserError("--autoplay-skill expects a skill from 0 to 1, not '" + *v + "'");
+            Engine::Application::Quit(2);
+            return;
+        }
+        const Engine::Application* app = Engine::Application::Current();
+        SetSkill(skill, app ? app->settings().seed : 0);
+        _active = true;
+    }
+    if (_active && !_hold && _skill < 1.0f)
+        Engine::Log::Info("[Autoplay] the built-in player plays with skill " + Engine::ToString(_skill) +
+                          " (reaction delay " + Engine::ToString(ReactionDelay()) + " s)");
+    else if (_active) Engine::Log::Info(_hold ? "[Autoplay] holding the tilt slider at " + *Engine::CommandLine::Get("--hold-slider")
                                          : std::string("[Autoplay] the built-in player plays"));
 }
 
 float Autoplay::SliderFor(float errorX, float velocityX) const {
-    const float wanted = std::clamp(errorX * _positionGain, -_maxSpeed, _maxSpeed);
+    const float rush = 1.0f + (1.0f - _skill) * kMaxRush;
+    const float wanted = std::clamp(errorX * _positionGain * rush, -_maxSpeed * rush, _maxSpeed * rush);
     const float tilt = std::clamp((wanted - velocityX) * _speedGain, -_maxTilt, _maxTilt);
     return 0.5f + 0.5f * tilt;
+}
+
+void Autoplay::SetSkill(float skill, int seed) {
+    _skill = std::clamp(skill, 0.0f, 1.0f);
+    // A generator of its own: the player's wobble neither takes numbers from nor
+    // shifts the game's default sequence. The constant keeps seed 0 off the default.
+    _noise.InitState(seed ^ 0x5EED1E55);
+    _wobble = 0.0f;
+    _seen.clear();
+}
+
+float Autoplay::ReactionDelay() const { return (1.0f - _skill) * kMaxReactionDelay; }
+
+float Autoplay::JitterAmplitude() const { return (1.0f - _skill) * kMaxWobble; }
+
+// Records what the blob does now and returns what the player has seen by now: the
+// newest record at least the reaction delay old (the oldest one kept, early on).
+Autoplay::Seen Autoplay::Perceive(float now, const Engine::Vector3& p, const Engine::Vector3& v) {
+    const float delay = ReactionDelay();
+    if (delay <= 0.0f) return {now, p, v};
+    _seen.push_back({now, p, v});
+    while (_seen.size() > 1 && _seen[1].time <= now - delay) _seen.pop_front();
+    return _seen.front();
+}
+
+// A smooth random offset (an Ornstein-Uhlenbeck process): it decays towards 0 over
+// kWobbleSeconds and is pushed by a random kick each frame, so its typical size is
+// JitterAmplitude() whatever the frame time.
+float Autoplay::Wobble(float dt) {
+    const float amplitude = JitterAmplitude();
+    if (amplitude <= 0.0f || dt <= 0.0f) return 0.0f;
+    const float a = std::min(1.0f, dt / kWobbleSeconds);
+    // A uniform kick in [-sqrt(3), sqrt(3)] has variance 1.
+    const float kick = (2.0f * _noise.value() - 1.0f) * 1.7320508f;
+    _wobble += -a * _wobble + amplitude * std::sqrt(2.0f * a) * kick;
+    return _wobble;
+}
+
+float Autoplay::AimError(float limit) {
+    const float size = (1.0f - _skill) * kMaxAimError;
+    if (size <= 0.0f) return 0.0f;
+    return std::clamp((2.0f * _noise.value() - 1.0f) * 1.7320508f * size, -limit, limit);
 }
 
 void Autoplay::Update() {
@@ -116,6 +192,9 @@ void Autoplay::Update() {
         _progressAt = -1.0f;
         _rocks = 0;
         _rockUntil = 0.0f;
+        _seen.clear();
+        _wobble = 0.0f;
+        _aimFor = -1;
     }
     Raymarching::MercuryManager* mm = level->GetMercuryManager();
     Raymarching::MercuryController* core = mm ? mm->PlayerMercuryController() : nullptr;
@@ -123,9 +202,17 @@ void Autoplay::Update() {
         driver->Hold(0.5f);
         return;
     }
-    const Engine::Vector3 p = core->WorldPosition();
+    const Engine::Vector3 actual = core->WorldPosition();
     Engine::Rigidbody* body = core->Rigidbody();
-    const Engine::Vector3 v = body ? body->velocity() : Engine::Vector3::zero;
+    const float now = Engine::Time::time();
+    // The player steers by what it has seen (a moment ago, for a less able one); the
+    // check for being stuck below looks at where the blob really is.
+    const Seen seen = Perceive(now, actual, body ? body->velocity() : Engine::Vector3::zero);
+    const Engine::Vector3 p = seen.position;
+    const Engine::Vector3 v = seen.velocity;
+    const float wobble = Wobble(Engine::Time::deltaTime());
+    // Everything the player asks goes through its hand.
+    auto hold = [&](float value) { driver->Hold(std::clamp(value + wobble, 0.0f, 1.0f)); };
 
     const auto& hints = level->AutoplayHints();
     auto hintWorld = [&](int i) { return level->transform()->TransformPoint(hints[size_t(i)]._position); };
@@ -144,26 +231,35 @@ void Autoplay::Update() {
         if (!passed) break;
         if (h._holdSeconds > 0.0f) _holdUntil = Engine::Time::time() + h._holdSeconds;
         ++_hintIndex;
+        _aimFor = -1;
+    }
+    if (_aimFor != _hintIndex) {
+        // A fresh misjudgement for the next spot, never so far that a blob to gather
+        // lies out of reach or the aim leaves a hole by more than its half width.
+        _aimFor = _hintIndex;
+        const float reach = _hintIndex < int(hints.size()) ? hints[size_t(_hintIndex)]._reachRadius : 0.0f;
+        const float limit = reach > 0.0f ? 0.6f * reach : 1.0f;
+        _aimError = AimError(limit);
     }
     if (_hintIndex < int(hints.size()) && WaitsForAMovingPart(hints[size_t(_hintIndex)], hintWorld(_hintIndex))) {
         if (_debug && Engine::Time::frameCount() % 30 == 0)
             Engine::Log::Info("[Autoplay] hint " + std::to_string(_hintIndex) + " waits for " +
                               hints[size_t(_hintIndex)]._waitFor + " (came near: " + std::to_string(_waitSawNear) +
                               ") p " + Engine::ToString(p));
-        driver->Hold(SliderFor(0.0f, v.x));
+        hold(SliderFor(0.0f, v.x));
         _progressAt = -1.0f;
         return;
     }
     if (v.y < -kFallingSpeed) {
         // In the air: meet the landing floor tilted against the drift, so the blob
         // does not roll on with the speed it had when it dropped.
-        driver->Hold(SliderFor(0.0f, v.x));
+        hold(SliderFor(0.0f, v.x));
         _progressAt = -1.0f;
         return;
     }
-    if (Engine::Time::time() < _holdUntil) {
+    if (now < _holdUntil) {
         // Keep the blob where it is: no speed wanted.
-        driver->Hold(SliderFor(0.0f, v.x));
+        hold(SliderFor(0.0f, v.x));
         _progressAt = -1.0f;
         return;
     }
@@ -174,13 +270,13 @@ void Autoplay::Update() {
         target = goal->position();
     else
         target = p;
+    target.x += _aimError;
     float ask = SliderFor(target.x - p.x, v.x);
     // Right behind a moving part the blob sets off from rest: a full tilt would toss
     // it off its floor and carry it past the hole, so it goes with a gentle one.
     if (_waitIndex == _hintIndex && _waitDone) ask = std::clamp(ask, 0.5f - kAfterWaitTilt, 0.5f + kAfterWaitTilt);
-    const float now = Engine::Time::time();
-    if (_progressAt < 0.0f || Engine::Vector3::Distance(p, _progressFrom) > kStuckDistance) {
-        _progressFrom = p;
+    if (_progressAt < 0.0f || Engine::Vector3::Distance(actual, _progressFrom) > kStuckDistance) {
+        _progressFrom = actual;
         _progressAt = now;
         _rocks = 0;
     } else if (now >= _rockUntil && now - _progressAt > kStuckSeconds) {
@@ -197,10 +293,10 @@ void Autoplay::Update() {
         _progressAt = now + kRockSeconds;
     }
     if (now < _rockUntil) {
-        driver->Hold(_rockSlider);
+        hold(_rockSlider);
         return;
     }
-    driver->Hold(ask);
+    hold(ask);
     if (_debug && Engine::Time::frameCount() % 30 == 0)
         Engine::Log::Info("[Autoplay] hint " + std::to_string(_hintIndex) + " target " + Engine::ToString(target) +
                           " p " + Engine::ToString(p) + " v " + Engine::ToString(v) + " ask " +

@@ -15,7 +15,16 @@
 // comes back to the same place), or once, with the stage at its held tilt, no blob
 // and no carrier moves any more, over at least a full turn of every part that moves
 // on its own clock.
+//
+// --autoplay-skill S (0..1) makes it a less able player, for measuring how hard a
+// level is: below 1 it reacts to what it saw a moment ago (a reaction delay) and its
+// hand wobbles (a smooth random offset on the slider value it asks) and it misjudges
+// where each hole, blob and the goal is by a little, all growing as S falls. The wobble is seeded from --seed, so a run with the same seed repeats.
+// S = 1 (the default) is the exact player above.
+#include <deque>
+
 #include "engine/assets/Reflection.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
@@ -39,6 +48,13 @@ public:
     // (metres, metres per second): a speed target towards the goal, and a tilt that
     // corrects the speed error, both limited.
     float SliderFor(float errorX, float velocityX) const;
+
+    // The player's skill (0..1) and what it gives: seconds between seeing and acting,
+    // and the typical size of the wobble on the slider value (slider units).
+    float Skill() const { return _skill; }
+    void SetSkill(float skill, int seed);
+    float ReactionDelay() const;
+    float JitterAmplitude() const;
 
 private:
     // True while the hint asks to wait for a moving part to go by (see AutoplayHint).
@@ -78,6 +94,22 @@ private:
     std::vector<Engine::Vector3> _settleSample;
     float _settleAt = 0.0f;
     float _settleWindow = 0.0f;
+    // The less able player: what it saw (newest last), its wobble and its generator.
+    struct Seen {
+        float time;
+        Engine::Vector3 position;
+        Engine::Vector3 velocity;
+    };
+    float _skill = 1.0f;
+    std::deque<Seen> _seen;
+    float _wobble = 0.0f;
+    float _aimError = 0.0f;  // metres beside the spot it steers to
+    int _aimFor = -1;        // the hint index _aimError was drawn for
+    Engine::Random _noise;
+
+    Seen Perceive(float now, const Engine::Vector3& p, const Engine::Vector3& v);
+    float Wobble(float dt);
+    float AimError(float limit);
 };
 
 }  // namespace Game

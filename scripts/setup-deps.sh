@@ -12,6 +12,7 @@ PACKAGES=(
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
+  python3  # the authoring tool under game/tools and its round-trip check (CTest)
 )
 
 missing=()

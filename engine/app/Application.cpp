@@ -70,6 +70,19 @@ void RegisterSubsystem(const char* name, int order, SubsystemFactory factory) {
     r.push_back({name, order, factory});
 }
 
+namespace {
+std::vector<std::pair<std::string, CommandHandler>>& CommandRegistry() {
+    static std::vector<std::pair<std::string, CommandHandler>> registry;
+    return registry;
+}
+}  // namespace
+
+void RegisterCommand(const char* option, CommandHandler handler) {
+    for (auto& [name, h] : CommandRegistry())
+        if (name == option) return;
+    CommandRegistry().emplace_back(option, handler);
+}
+
 Application::Application() {
     g_current = this;
     Assets::SetApplicationRoot("");
@@ -419,10 +432,23 @@ int Application::RunMain(int argc, char** argv) {
         Log::UserError(error);
         return 2;
     }
+    CommandHandler command = nullptr;
+    for (auto& [name, handler] : CommandRegistry())
+        if (CommandLine::Has(name)) command = handler;
+    if (command) {
+        // A tool needs neither a window nor pictures.
+        settings.headless = true;
+        if (!CommandLine::Has("--render")) CommandLine::Set("--render", "off");
+    }
     if (!Initialize(settings, error)) {
         Log::UserError(error);
         Shutdown();
         return 2;
+    }
+    if (command) {
+        const int code = command(*this);
+        Shutdown();
+        return code;
     }
     if (!LoadScene(settings.scene, error) || !CheckOptionsApplyToScene(settings.scene, error)) {
         Log::UserError(error);

@@ -43,6 +43,13 @@ struct AppSettings {
     std::vector<std::string> subsystems;
 };
 
+// A tool that runs in place of the scene when its option is given (--check-level):
+// it gets the initialised application (headless, nothing drawn, no scene loaded) and
+// returns the exit status. Registered by the module that declares the option.
+class Application;
+using CommandHandler = int (*)(Application& app);
+void RegisterCommand(const char* option, CommandHandler handler);
+
 class Application {
 public:
     Application();

@@ -12,7 +12,8 @@ Level keys: "player" (x, y) start; "subs" [(x, y)] blobs to gather; "pits" and
 "fields" [(x, y, w, h[, scale])] fixed restart and division zones; "walls"
 [(x, y, w, h)]; "pillars" [(x, y, h[, visible])]; "carriers"
 [("crate", x, y, (w, h)) or ("boulder", x, y, d)]; "hints" [(x, y[, reach
-radius[, hold seconds]])] for the built-in player; "timeLimit" seconds.
+radius[, hold seconds]])] for the built-in player; "timeLimit" seconds; "title"
+and "hint" the name and the one-line hint the level's intro card shows.
 
 Every level alternates the side of its exits, so holding the slider at one end
 leaves the liquid against a lip (or on a restart strip) instead of at the goal.

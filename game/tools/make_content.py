@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Authoring tool of the game's content: writes the level templates, the level
-list, the level-part templates, the stage materials, the result badges and the
-game scene under assets/ from the compact level descriptions in levels.py.
+list, the level-part templates, the stage materials and the result badges under
+assets/ from the compact level descriptions in levels.py.
 
-    python3 game/tools/make_content.py          # from the repository root
+    python3 game/tools/make_content.py              # from anywhere: writes into assets/
+    python3 game/tools/make_content.py --out DIR    # writes the same files under DIR instead
+
+The game scene (assets/Scenes/Game.json) and the worlds (Settings/Worlds.json) are
+edited by hand; this tool never writes them. A CTest test (generated_content_is_current)
+runs the tool with --out and fails when a committed file differs from its output.
 
 Every level is a vertical descent in the plane z = 0 between two side walls
 (x = -5.5 .. 5.5 inside). Floors are stage bodies: each turns about its own
@@ -495,8 +500,8 @@ class LevelBuilder:
                 rot=(4, 0, 0), components=[comp("Camera", {
                     "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 160, "clearFlags": "Skybox",
                     "backgroundColor": [0.05, 0.06, 0.10, 1]}, cid=cam_comp),
-                    comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER + 0.1,
-                                          "_minVisibleHeight": 13.0})])])
+                    comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER,
+                                          "_minVisibleHeight": 11.0})])])
 
         hints = []
         for h in s.get("hints", []):
@@ -533,8 +538,9 @@ def write_levels():
     write_json("Settings/LevelList.json", {"type": "LevelListAsset", "fields": {
         "Levels": ["Levels/" + n for n, _ in names], "_revision": levels.LIST_REVISION,
         "_formerLevels": list(levels.FORMER_LEVELS)}})
-    # The worlds' level counts follow the play order; their palettes stay as written.
-    path = os.path.join(ASSETS, "Settings", "Worlds.json")
+    # The worlds' level counts follow the play order; their palettes stay as written in
+    # the repository's copy (read from there also when writing under --out).
+    path = os.path.join(ROOT, "assets", "Settings", "Worlds.json")
     with open(path) as f:
         worlds = json.load(f)
     by_name = {w["_name"]: w for w in worlds["fields"]["_worlds"]}
@@ -603,14 +609,14 @@ def write_badges():
 
 
 if __name__ == "__main__":
+    if "--out" in sys.argv:
+        at = sys.argv.index("--out")
+        if at + 1 >= len(sys.argv):
+            sys.exit("make_content: --out expects a folder")
+        ASSETS = os.path.abspath(sys.argv[at + 1])
     write_materials()
     write_prefabs()
     names = write_levels()
-    if "--with-scene" in sys.argv:
-        # The game scene has been edited by hand since scene.py last wrote it; the
-        # levels are regenerated without touching it.
-        import scene
-        scene.write_scene(write_json)
     if "--no-badges" not in sys.argv:
         write_badges()
     for n, what in names:

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -84,6 +86,10 @@ TEST(Cli, BadArgumentsExitWithStatusTwoAndOneLine) {
         {"--headless --frames 3 --levels 0", "--levels"},
         {"--headless --frames 3 --levels 4294967297", "--levels"},
         {"--headless --frames 3 --hold-slider 2", "--hold-slider"},
+        {"--headless --frames 3 --autoplay-skill 1.5", "--autoplay-skill"},
+        {"--headless --frames 3 --autoplay-skill -0.1", "--autoplay-skill"},
+        {"--headless --frames 3 --autoplay-skill abc", "--autoplay-skill"},
+        {"--headless --frames 3 --scene DemoMercury --autoplay-skill 0.5", "--autoplay-skill"},
         {"--headless --frames 3 --scene DemoMercury --level 1", "DemoMercury"},
         {"--headless --frames 3 --every abc", "--every"},
         {"--headless --frames 3 --record /nonexistent/frames", "/nonexistent/frames"},
@@ -110,6 +116,34 @@ TEST(Cli, BadArgumentsExitWithStatusTwoAndOneLine) {
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n" << r.output;
         EXPECT_EQ(r.output.rfind("mercury: ", 0), 0u) << c.args << "\n" << r.output;
     }
+}
+
+// --check-level prints one "ok" line for a clean level; for a broken one, one line
+// per problem (file and pointer) on stdout and the one "mercury: ..." line, status 2.
+TEST(Cli, CheckLevelSaysOkOrListsEveryProblem) {
+    fs::path dir = FreshDir("cli-check-level");
+    const std::string data = " --data-dir " + (dir / "data").string();
+    RunResult ok = RunMercury("--check-level Levels/Level01" + data);
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    EXPECT_EQ(ok.output, "assets/Levels/Level01.json: ok\n");
+
+    const fs::path fixtures = fs::path(MERCURY_SOURCE_DIR) / "tests" / "game" / "data" / "levels";
+    std::ifstream cleanFile(fixtures / "Clean.json"), faultsFile(fixtures / "SeveralFaults.json");
+    const auto broken = nlohmann::json::parse(cleanFile).patch(nlohmann::json::parse(faultsFile)["patch"]);
+    const fs::path file = dir / "Broken.json";
+    std::ofstream(file) << broken.dump(1);
+    RunResult bad = RunMercury("--quiet --check-level " + file.string() + data);
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_NE(bad.output.find(file.string() + ": /components/0/fields/_goalAnchor: missing goal"), std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find(file.string() + ": /children/3/children/1/components/0: blob spawner"), std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find("mercury: " + file.string() + ": 2 problems"), std::string::npos) << bad.output;
+    EXPECT_EQ(std::count(bad.output.begin(), bad.output.end(), '\n'), 3) << bad.output;
+
+    RunResult missing = RunMercury("--quiet --check-level Levels/NoSuchLevel" + data);
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    EXPECT_NE(missing.output.find("NoSuchLevel"), std::string::npos) << missing.output;
 }
 
 TEST(Cli, AnOverlongBadValueIsCutInTheMessage) {
