@@ -41,6 +41,8 @@ public:
     // The two stages' current values (world positions).
     Engine::Vector3 TargetStagePosition() const { return _targetPositionChaser.GetCurrentValue(); }
     Engine::Vector3 CameraStagePosition() const { return _cameraPositionChaser.GetCurrentValue(); }
+    // The liquid's position the last fixed step was given.
+    Engine::Vector3 LatestTarget() const { return _latestTarget; }
     int BeginUpdateDelayCount() const { return _beginUpdateDelayCount; }
 
     // Settings, for cameras built in code.

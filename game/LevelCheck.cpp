@@ -269,6 +269,10 @@ void Checker::CheckZones() {
     };
     for (size_t a = 0; a < zones.size(); ++a)
         for (size_t b = a + 1; b < zones.size(); ++b) {
+            // Zones of one kind that overlap act as one larger zone (a strip of red
+            // built from several boxes, the thorns of two rings crossing); only zones
+            // of different kinds fight over what a blob inside both does.
+            if (zones[a].zone->Type() == zones[b].zone->Type()) continue;
             const Engine::Vector3 lo = Engine::Vector3::Max(zones[a].bounds.min(), zones[b].bounds.min());
             const Engine::Vector3 hi = Engine::Vector3::Min(zones[a].bounds.max(), zones[b].bounds.max());
             if (hi.x - lo.x <= kOverlapSlack || hi.y - lo.y <= kOverlapSlack || hi.z - lo.z <= kOverlapSlack) continue;

@@ -18,6 +18,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "game/GameEvents.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -79,9 +80,13 @@ void StageFraming::FitLens() {
 float StageFraming::HeightShowing(Engine::Vector3 point, float cameraZ, float row) const {
     // The slope (world y per unit of world z) of the ray through that row; it depends
     // on the lens and the rotation only, so the camera's height follows directly.
+    // `row` is in the interface's screen pixels (the bands' units); the level camera
+    // fills the screen, so its viewport height is the row's share of the screen. This
+    // holds also where the camera has no drawing surface of its own size (no window).
     const Engine::Camera* camera = _camera.Get();
-    const Engine::Vector3 viewport = camera->ScreenToViewportPoint({0, row, 0});
-    const Engine::Vector3 through = camera->ViewportToWorldPoint({0.5f, viewport.y, 1.0f});
+    const float screenHeight = float(Engine::Canvas::screenSize().y);
+    const float viewportY = screenHeight > 0.0f ? row / screenHeight : 0.5f;
+    const Engine::Vector3 through = camera->ViewportToWorldPoint({0.5f, viewportY, 1.0f});
     const Engine::Vector3 direction = through - camera->transform()->position();
     const float slope = std::fabs(direction.z) > 1e-6f ? direction.y / direction.z : 0.0f;
     return point.y - (point.z - cameraZ) * slope;

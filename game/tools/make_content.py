@@ -500,7 +500,9 @@ class LevelBuilder:
                 rot=(4, 0, 0), components=[comp("Camera", {
                     "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 160, "clearFlags": "Skybox",
                     "backgroundColor": [0.05, 0.06, 0.10, 1]}, cid=cam_comp),
-                    comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER,
+                    # The lens shows the inner width and a sliver of each wall, so a blob
+                    # pressed against a wall stays whole on the screen.
+                    comp("StageFraming", {"_camera": ref(cam_comp), "_stageWidth": 2 * INNER + 0.1,
                                           "_minVisibleHeight": 11.0})])])
 
         hints = []

@@ -204,8 +204,9 @@ TEST(GameLayout, MenuButtonsAreOnScreenApartAndTheirTextsFit) {
             const Box screenBox{0, 0, double(l.width), double(l.height)};
             for (size_t a = 0; a < buttons.size(); ++a) {
                 EXPECT_TRUE(buttons[a]->rect.Inside(screenBox)) << where << ": " << buttons[a]->path << buttons[a]->rect;
-                // A thumb's size at least: 40 pixels on the smallest screen.
-                EXPECT_GE(std::min(buttons[a]->rect.w, buttons[a]->rect.h), 40.0 * s.w / 1080.0 * 0.9)
+                // A thumb's size at least: 40 pixels of a screen whose shorter side is
+                // 1080 (the shorter side, because a landscape window is as tall in the hand).
+                EXPECT_GE(std::min(buttons[a]->rect.w, buttons[a]->rect.h), 40.0 * std::min(s.w, s.h) / 1080.0 * 0.9)
                     << where << ": " << buttons[a]->path;
                 for (size_t b = a + 1; b < buttons.size(); ++b)
                     EXPECT_FALSE(buttons[a]->rect.Overlaps(buttons[b]->rect))

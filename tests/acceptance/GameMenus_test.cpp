@@ -9,6 +9,16 @@ namespace {
 
 std::string Data(const char* file) { return std::string(MERCURY_SOURCE_DIR) + "/tests/acceptance/data/" + file; }
 
+// The shipped level list's fields (its levels and its revision).
+nlohmann::json LevelList() {
+    std::ifstream in(std::string(MERCURY_SOURCE_DIR) + "/assets/Settings/LevelList.json");
+    return nlohmann::json::parse(in)["fields"];
+}
+// A save of this session's level list: it names the list's revision, so it is taken
+// as it is (a save without one is from the former list and carried over by name).
+const std::string kListRevisionKey = "Mercury.LevelListRevision";
+std::string ListRevision() { return std::to_string(LevelList()["_revision"].get<int>()); }
+
 std::vector<std::string> Matching(const std::vector<std::string>& log, const std::vector<std::string>& prefixes) {
     std::vector<std::string> out;
     for (const std::string& m : log)
@@ -62,7 +72,8 @@ TEST(GameMenus, OpeningAndClosingMenusLeavesTheSaveAsItWas) {
     const GameRun::fs::path dir = GameRun::FreshDir("menus-save");
     GameRun::fs::create_directories(dir / "data");
     const nlohmann::json before = {{"SAVE_DATA_KEY", "{\"LevelIndex\":3}"},
-                                   {"Mercury.LevelRecords", "{\"Reached\":5,\"Levels\":[]}"}};
+                                   {"Mercury.LevelRecords", "{\"Reached\":5,\"Levels\":[]}"},
+                                   {kListRevisionKey, ListRevision()}};
     std::ofstream(dir / "data" / "settings.json") << before.dump();
     std::ofstream(dir / "browse.input") << "10 tap Levels\n30 key down Escape\n31 key up Escape\n"
                                            "50 tap Levels\n70 tap Back\n";
@@ -74,14 +85,15 @@ TEST(GameMenus, OpeningAndClosingMenusLeavesTheSaveAsItWas) {
     EXPECT_EQ(Matching(r.Log(), {"[GameScreens] screen"}).back(), "[GameScreens] screen: title");
     // (Other components of the scene keep keys of their own; these two are the game's progress.)
     const auto after = r.StoredSettings();
-    for (const char* key : {"SAVE_DATA_KEY", "Mercury.LevelRecords"})
+    for (const char* key : {"SAVE_DATA_KEY", "Mercury.LevelRecords", kListRevisionKey.c_str()})
         EXPECT_EQ(after.value(key, ""), before[key].get<std::string>()) << key << ": " << after.dump();
 }
 
 TEST(GameMenus, TheLevelSelectPlaysReachedLevelsAndNotLockedOnes) {
     const GameRun::fs::path dir = GameRun::FreshDir("menus-select");
     GameRun::fs::create_directories(dir / "data");
-    std::ofstream(dir / "data" / "settings.json") << nlohmann::json{{"SAVE_DATA_KEY", "{\"LevelIndex\":2}"}}.dump();
+    std::ofstream(dir / "data" / "settings.json")
+        << nlohmann::json{{"SAVE_DATA_KEY", "{\"LevelIndex\":2}"}, {kListRevisionKey, ListRevision()}}.dump();
     // Level 4 (index 3) lies beyond the reached level: its tap does nothing and the
     // level select stays; level 2 is played.
     std::ofstream(dir / "select.input") << "10 tap Levels\n30 tap Level 4\n50 tap Level 2\n";
@@ -89,13 +101,14 @@ TEST(GameMenus, TheLevelSelectPlaysReachedLevelsAndNotLockedOnes) {
                                      false);
     ASSERT_EQ(r.status, 0) << r.output;
     const auto lines = Matching(r.Log(), {"[GameScreens] screen", "[Main.PlayLevel]", "[LevelManger] LoadLevel - level"});
+    const std::string count = std::to_string(LevelList()["Levels"].size());
     const std::vector<std::string> expected = {
         "[GameScreens] screen: title",
-        "[LevelManger] LoadLevel - level index: 2, level count: 12",
+        "[LevelManger] LoadLevel - level index: 2, level count: " + count,
         "[GameScreens] screen: level select",
         "[GameScreens] screen: play",
         "[Main.PlayLevel] level index: 1",
-        "[LevelManger] LoadLevel - level index: 1, level count: 12",
+        "[LevelManger] LoadLevel - level index: 1, level count: " + count,
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(r.StoredSettings().value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":1}");

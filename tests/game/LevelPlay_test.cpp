@@ -12,6 +12,7 @@
 #include "game/CameraController.h"
 #include "game/CarrierController.h"
 #include "game/Level.h"
+#include "game/LevelLook.h"
 #include "game/PlayerController.h"
 #include "game/StageManager.h"
 #include "game/TriggerBounds.h"
@@ -221,7 +222,11 @@ TEST_F(LevelPlay, TheCameraChasesTheJoinedAverageAndIsPlacedEveryFrame) {
     const Vector3 beside = Core()->WorldPosition() + Vector3(1.0f, 0, 0);
     other->transform()->SetPosition(beside);
     other->Rigidbody()->SetPosition(beside);
-    const float startY = camera->CameraStagePosition().y;
+    const auto cameras = level->gameObject()->GetComponentsInChildren<Engine::Camera>();
+    ASSERT_EQ(cameras.size(), 1u);
+    Fixed();
+    Frame();
+    const float startY = cameras[0]->transform()->position().y;
     for (int i = 0; i < 70; ++i) {
         Fixed();
         Frame();
@@ -231,13 +236,16 @@ TEST_F(LevelPlay, TheCameraChasesTheJoinedAverageAndIsPlacedEveryFrame) {
     // The pair turns about its middle: the player's blob is well off the average.
     ASSERT_GT(std::abs(Core()->WorldPosition().x - average.x), 0.1f);
     EXPECT_NEAR(camera->TargetStagePosition().x, average.x + camera->InitialLocalPosition().x, 0.02f);
-    // The camera has come down with the liquid and stands where the chase is.
-    const auto cameras = level->gameObject()->GetComponentsInChildren<Engine::Camera>();
-    ASSERT_EQ(cameras.size(), 1u);
+    // The camera has come down with the liquid and stands where the chase is, at the
+    // height the level's framing gives for it.
     const Vector3 placed = cameras[0]->transform()->position();
+    const Vector3 chase = camera->CameraStagePosition();
+    auto* framing = cameras[0]->gameObject()->GetComponent<Game::StageFraming>();
+    ASSERT_NE(framing, nullptr);
     EXPECT_LT(placed.y, startY - 0.5f);
-    EXPECT_NEAR(placed.y, camera->CameraStagePosition().y, 1e-4f);
-    EXPECT_NEAR(placed.z, camera->CameraStagePosition().z, 1e-4f);
+    EXPECT_NEAR(placed.y, framing->FramedHeight(chase, chase - camera->InitialLocalPosition(), camera->LatestTarget()),
+                1e-4f);
+    EXPECT_NEAR(placed.z, chase.z, 1e-4f);
 }
 
 // Every shipped level: the player's liquid dropped into the goal and left to settle

@@ -11,6 +11,8 @@ check="$src/scripts/check-generated-content.sh"
 make_tree() {
   rm -rf "$tmp/t"; mkdir -p "$tmp/t/game" "$tmp/t/assets"
   cp -r "$src/game/tools" "$tmp/t/game/"
+  # The worlds' palettes are written by hand; the tool only fills in their level counts.
+  mkdir -p "$tmp/t/assets/Settings" && cp "$src/assets/Settings/Worlds.json" "$tmp/t/assets/Settings/"
   python3 "$tmp/t/game/tools/make_content.py" --out "$tmp/t/assets" >/dev/null
 }
 
