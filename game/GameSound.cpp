@@ -1,5 +1,6 @@
 #include "game/GameSound.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
@@ -23,7 +24,8 @@ void GameSound::Reflect(Engine::Reflection::TypeBuilder<GameSound>& b) {
         .Field("_laterMusic", &GameSound::_laterMusic)
         .Field("_laterMusicFromLevel", &GameSound::_laterMusicFromLevel)
         .Field("_musicVolume", &GameSound::_musicVolume)
-        .Field("_crossFadeDuration", &GameSound::_crossFadeDuration)
+        .Field("_musicFadeInDuration", &GameSound::_musicFadeInDuration)
+        .Field("_musicFadeOutDuration", &GameSound::_musicFadeOutDuration)
         .Field("_levelStartSe", &GameSound::_levelStartSe)
         .Field("_levelClearSe", &GameSound::_levelClearSe)
         .Field("_restartSe", &GameSound::_restartSe)
@@ -88,11 +90,19 @@ void GameSound::OnLevelStarted(int index) {
     _currentLevel = index;
     Pelor::SoundManager* sm = _soundManager.Get();
     if (!sm) return;
-    // The first piece comes in quickly; a change of piece cross-fades: the old one
-    // fades out while the new one fades in over the same time.
+    // The first piece comes in quickly. A change of piece cross-fades: the new piece
+    // starts at once (an overlap as long as the fade-out) and rises while the old one
+    // falls. The manager's fades move at a constant speed in decibels from its silence
+    // floor (-80 dB), so equal fades would leave both pieces near -40 dB half-way
+    // through: a hole of about a second between them. A quick rise under a slow fall
+    // keeps the two together within about 8 dB of full level, and the old piece is
+    // 20 dB under the new one two seconds in.
     const bool crossFade = sm->BgmPlaying();
-    const float fadeIn = crossFade ? _crossFadeDuration : 0.3f;
-    sm->PlayBgm(MusicFor(index), 0, true, _crossFadeDuration, fadeIn, _crossFadeDuration);
+    const float fadeIn = crossFade ? _musicFadeInDuration : 0.3f;
+    if (crossFade && MusicFor(index) != sm->BgmName())
+        Engine::Log::Info("[GameSound] music: " + MusicFor(index) + " for level " + std::to_string(index + 1) +
+                          ", cross-faded from " + sm->BgmName());
+    sm->PlayBgm(MusicFor(index), 0, true, _musicFadeOutDuration, fadeIn, _musicFadeOutDuration);
     if (index + 1 == _laterMusicFromLevel) sm->Preload(_laterMusic, false);
     if (newLevel) Play(_levelStartSe, -3);
 }

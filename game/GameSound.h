@@ -4,8 +4,10 @@
 // manager. The game logic never calls it.
 //
 //   - Music: the early piece for levels below _laterMusicFromLevel, the later piece
-//     from there on, looping; a change of piece cross-fades over _crossFadeDuration.
-//     A retry or restart of the same level keeps the music going.
+//     from there on, looping. A change of piece cross-fades: the new piece starts at
+//     once and rises over _musicFadeInDuration while the old one falls over the longer
+//     _musicFadeOutDuration (see OnLevelStarted for why the two differ). A retry or
+//     restart of the same level keeps the music going.
 //   - Effects: level start (only when a different level begins, not on a reload),
 //     level clear, restart zone, retry button, blob joins and splits. Joins and splits
 //     go through the sound wrapper's throttle (keys _joinKey and _splitKey), so a
@@ -67,7 +69,10 @@ private:
     int _laterMusicFromLevel = 6;
     // Music sits below the effects so that every effect is heard over it (dB).
     float _musicVolume = -9;
-    float _crossFadeDuration = 2.5f;
+    // The cross-fade at a change of piece (seconds): the new piece's rise and the old
+    // piece's fall.
+    float _musicFadeInDuration = 1.0f;
+    float _musicFadeOutDuration = 8.0f;
 
     std::string _levelStartSe = "LevelStart";
     std::string _levelClearSe = "LevelClear";

@@ -1,7 +1,8 @@
 // The game's sound as a player hears it, measured on the recorded offline mix: the
 // built-in player clears level 1 with music playing from the start and a clearly
-// louder burst (the clear fanfare) right after the clear; with --mute the recording
-// is silent.
+// louder burst (the clear fanfare) right after the clear; the change from the early
+// piece to the later one leaves no hole in the music; with --mute the recording is
+// silent.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -76,6 +77,33 @@ TEST(GameSound, AnAutoplayClearHasMusicFromTheStartAndALouderBurstAtTheClear) {
     ASSERT_GE(burstAt, 0) << "no burst above the music (" << musicDb << " dB) after the clear at " << clearAt;
     EXPECT_GE(burstAt + 0.1, clearAt) << "the burst is the clear's";
     EXPECT_LE(burstAt, clearAt + 0.5);
+}
+
+TEST(GameSound, TheChangeOfMusicCrossFadesWithoutAHole) {
+    const std::string wav = (GameRun::fs::path(::testing::TempDir()) / "mercury-game-sound-change.wav").string();
+    GameRun::Result r = GameRun::Run("sound-change", "--render off --autoplay --level 5 --levels 2 --seconds 90 "
+                                                     "--record-audio " + wav);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto s = r.Summary();
+    ASSERT_EQ(s["levelsCleared"], 2) << s.dump(1);
+    const auto log = r.Log();
+    ASSERT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& m) {
+        return m.find("[GameSound] music: MusicLater") != std::string::npos;
+    })) << "the run changes the piece";
+    const Recording rec = Read(wav);
+    ASSERT_GT(rec.Seconds(), 10);
+    // Quarter-second windows from 1 s on: their median is the music's level, and none
+    // falls far under it, the change of piece included (the music itself varies by
+    // about 6 dB between its quietest and its typical windows).
+    std::vector<double> levels;
+    for (double t = 1; t + 0.25 < rec.Seconds(); t += 0.125) levels.push_back(rec.RmsDb(t, 0.25));
+    ASSERT_GT(levels.size(), 40u);
+    const auto lowest = std::min_element(levels.begin(), levels.end());
+    const double lowestDb = *lowest, lowestAt = 1 + 0.125 * double(lowest - levels.begin());
+    std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+    const double musicDb = levels[levels.size() / 2];
+    EXPECT_GT(musicDb, -45);
+    EXPECT_GT(lowestDb, musicDb - 15) << "a hole in the music at " << lowestAt << " s";
 }
 
 TEST(GameSound, MuteGivesSilence) {

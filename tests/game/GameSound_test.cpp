@@ -1,6 +1,9 @@
 // The player's sound settings (stored, read back, bad values, --mute) and the game's
 // sound binding: music per level range with a cross-fade, effects on the game's
 // events, throttled joins, and mute that silences at once.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/CommandLine.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/GameEvents.h"
@@ -146,18 +149,33 @@ TEST_F(Binding, MusicFollowsTheLevelRangeWithACrossFadeAndReloadsKeepIt) {
     Game::GameEvents::LevelStarted.Invoke(5);
     Step();
     EXPECT_EQ(sm->BgmName(), "MusicEarly");
+    // The level before the change loads the later piece (as a whole level would give it time to).
+    for (int i = 0; i < 600 && sm->IsClipLoading("MusicLater"); ++i) Step();
+    ASSERT_FALSE(sm->IsClipLoading("MusicLater"));
     Game::GameEvents::LevelStarted.Invoke(6);
-    Step(2);
     EXPECT_EQ(sm->BgmName(), "MusicLater");
-    // A cross-fade: the early piece fades out while the later one fades in, together.
-    Step(60);
+    // A cross-fade: the later piece starts at once and rises while the early one falls.
+    // Together they stay near full level (no hole between the pieces), and the early
+    // piece soon sits well under the later one, then ends.
     const auto& early = *sm->BgmChannels()[0];
     const auto& later = *sm->BgmChannels()[1];
-    EXPECT_TRUE(early.Playing());
-    EXPECT_LT(early.FadeSpeed(), 0);
-    EXPECT_TRUE(later.Playing());
-    EXPECT_GT(later.FadeSpeed(), 0);
-    Step(150);
+    double lowestDb = 0;
+    for (int frame = 1; frame <= 9 * 60; ++frame) {
+        Step();
+        if (frame == 2) {
+            EXPECT_TRUE(early.Playing());
+            EXPECT_TRUE(later.Playing()) << "the later piece starts at once";
+        }
+        double power = 0;  // both channels get the same group level: their own levels add up
+        for (auto& c : sm->BgmChannels())
+            if (c->Playing()) power += std::pow(10.0, double(c->FadedVolume()) / 10);
+        lowestDb = std::min(lowestDb, 10 * std::log10(power + 1e-30));
+        if (frame == 2 * 60) {
+            EXPECT_EQ(later.FadedVolume(), 0) << "the later piece is at full level";
+            EXPECT_LE(early.FadedVolume(), -15) << "the early one is well under it";
+        }
+    }
+    EXPECT_GT(lowestDb, -10) << "the two pieces together never drop far below full level";
     EXPECT_FALSE(early.Busy());
     EXPECT_EQ(later.FadedVolume(), 0);
 }
