@@ -231,10 +231,13 @@ void SplineDecorator::Awake() {
             if (!item) continue;
             Engine::GameObject* copy = Engine::Instantiate(*item);
             if (!copy) continue;
+            // The spline answers in world space: the copy is placed there while it has no
+            // parent and keeps that place (and its turn) when it joins the decorator, so
+            // it lies on the spline wherever the decorator stands.
             const Vector3 position = s->GetPoint(t);
             copy->transform()->SetLocalPosition(position);
             if (lookForward) copy->transform()->LookAt(position + s->GetDirection(t));
-            copy->transform()->SetParent(transform(), false);
+            copy->transform()->SetParent(transform(), true);
         }
     }
 }

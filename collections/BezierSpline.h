@@ -108,7 +108,8 @@ private:
 class SplineDecorator : public Engine::Behaviour {
     ENGINE_REFLECTED(SplineDecorator)
 public:
-    // Places frequency × items copies evenly along the spline, as children.
+    // Places frequency × items copies evenly along the spline, as children that keep
+    // their places on the spline (in world space) wherever the decorator stands.
     void Awake() override;
 
     Engine::Ref<BezierSpline> spline;

@@ -1,7 +1,6 @@
 #include "collections/CSVReader.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 
@@ -89,13 +88,16 @@ bool CSVReader::TryReadCsv(const std::string& path, Rows& rows, std::string& err
         error = path + ": cannot open the file";
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // Read through the stream itself so that a failed read (a folder opens like a
+    // file) sets its bad state; copying the buffer would hide it as an empty file.
+    std::string text;
+    char chunk[1 << 14];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, size_t(in.gcount()));
     if (in.bad()) {
         error = path + ": read error";
         return false;
     }
-    if (!TryParseCsvText(buffer.str(), rows, error)) {
+    if (!TryParseCsvText(text, rows, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -34,6 +34,11 @@ Engine::Vector2Int Grid2D::GetGridCoords(int index) const {
 
 GridCell2D Grid2D::AddGridCell(int x, int y) {
     const GridCell2D cell{x, y};
+    if (!OnGrid(x, y)) {
+        Engine::Log::Error("[Grid2D.AddGridCell] cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") lies off the " + std::to_string(_colNum) + " x " + std::to_string(_rowNum) + " grid");
+        return cell;
+    }
     if (!TryAddGridCell(x, y))
         Engine::Log::Error("[Grid2D.AddGridCell] cell (" + std::to_string(x) + ", " + std::to_string(y) +
                            ") is already present");
@@ -41,6 +46,7 @@ GridCell2D Grid2D::AddGridCell(int x, int y) {
 }
 
 bool Grid2D::TryAddGridCell(int x, int y) {
+    if (!OnGrid(x, y)) return false;
     const int index = GetIndex(x, y);
     if (_index.count(index)) return false;
     _index.emplace(index, _gridCells.size());
@@ -50,6 +56,7 @@ bool Grid2D::TryAddGridCell(int x, int y) {
 
 GridCell2D Grid2D::RemoveGridCell(int x, int y) {
     const GridCell2D cell{x, y};
+    if (!OnGrid(x, y)) return cell;
     auto it = _index.find(GetIndex(x, y));
     if (it == _index.end()) return cell;
     const std::size_t at = it->second;

@@ -70,14 +70,18 @@ public:
     // (index mod columns, index / columns); (0, 0) for a grid without columns.
     Engine::Vector2Int GetGridCoords(int index) const;
 
-    // Adds the cell and returns it. A cell that is already present is not added
-    // again: the call logs an error and returns the present cell.
+    // Cells lie on the grid only (0 <= x < columns, 0 <= y < rows): off it, x + y *
+    // columns would name another cell, so coordinates off the grid are never added,
+    // found or removed.
+    //
+    // Adds the cell and returns it. A cell that is already present or lies off the
+    // grid is not added: the call logs an error and returns the cell value.
     GridCell2D AddGridCell(int x, int y);
-    // False when the cell is present, else adds it.
+    // False when the cell is present or off the grid, else adds it.
     bool TryAddGridCell(int x, int y);
     // Removes the cell if present; returns the cell value (x, y) either way.
     GridCell2D RemoveGridCell(int x, int y);
-    bool ContainsGridCell(int x, int y) const { return _index.count(GetIndex(x, y)) != 0; }
+    bool ContainsGridCell(int x, int y) const { return OnGrid(x, y) && _index.count(GetIndex(x, y)) != 0; }
     bool ContainsGridCell(const GridCell2D& cell) const { return ContainsGridCell(cell.X, cell.Y); }
     int GetIndex(const GridCell2D& cell) const { return GetIndex(cell.X, cell.Y); }
 

@@ -291,6 +291,30 @@ TEST_F(SplineTest, DecoratorPlacesCopiesEvenlyAsChildren) {
     EXPECT_VEC_NEAR(loopHolder->transform()->GetChild(2)->localPosition(), Vector3(3, 0, 0), 1e-5f);
 }
 
+TEST_F(SplineTest, DecoratorCopiesLieOnTheSplineWhereverTheDecoratorStands) {
+    spline->AddCurve();  // 1..7 along x
+    go->transform()->SetPosition({0, 2, 0});
+    auto item = Engine::Template::FromJson(nlohmann::json{{"name", "Item"}}, "item");
+    auto* holder = scene.CreateGameObject("Decorator");
+    holder->transform()->SetPosition({5, 0, 3});
+    holder->transform()->SetEulerAngles({0, 90, 0});
+    holder->SetActive(false);
+    auto* d = holder->AddComponent<Utilities::SplineDecorator>();
+    d->spline = spline;
+    d->frequency = 3;
+    d->lookForward = true;
+    d->items = {item};
+    holder->SetActive(true);
+    ASSERT_EQ(holder->transform()->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        Engine::Transform* c = holder->transform()->GetChild(i);
+        const float t = 0.5f * float(i);
+        SCOPED_TRACE("copy " + std::to_string(i));
+        EXPECT_VEC_NEAR(c->position(), spline->GetPoint(t), 1e-4f);
+        EXPECT_VEC_NEAR(c->forward(), spline->GetDirection(t), 1e-4f);
+    }
+}
+
 TEST_F(SplineTest, WalkerModesOverTime) {
     spline->AddCurve();
     struct Case {

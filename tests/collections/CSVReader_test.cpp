@@ -96,6 +96,18 @@ TEST(CsvFileTest, ReadsAFileAndNamesTheFileInErrors) {
     EXPECT_TRUE(log->Contains("[CSVReader.ReadCsv] " + bad + ": line 2: a quote inside an unquoted field"));
     EXPECT_TRUE(CSVReader::ReadCsv(dir + "csv-missing.csv").empty());
     EXPECT_TRUE(log->Contains("[CSVReader.ReadCsv] " + dir + "csv-missing.csv: cannot open the file"));
+    // A folder opens like a file but cannot be read: an error, not an empty table.
+    Rows rows{{"stale"}};
+    std::string error;
+    EXPECT_FALSE(CSVReader::TryReadCsv(::testing::TempDir(), rows, error));
+    EXPECT_EQ(error, ::testing::TempDir() + ": read error");
+    EXPECT_TRUE(rows.empty());
+    // An empty file is a table without rows, and no error.
+    const std::string empty = dir + "csv-empty.csv";
+    std::ofstream(empty, std::ios::binary).flush();
+    EXPECT_TRUE(CSVReader::TryReadCsv(empty, rows, error)) << error;
+    EXPECT_TRUE(rows.empty());
+    std::remove(empty.c_str());
     std::remove(good.c_str());
     std::remove(bad.c_str());
 }

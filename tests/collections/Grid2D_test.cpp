@@ -64,6 +64,39 @@ TEST(Grid2DTest, AddingTwiceIsRefusedAndRegeneratingAddsNoDuplicates) {
     EXPECT_EQ(log->Messages(Engine::LogLevel::Error).size(), 2u);
 }
 
+// Off the grid, x + y * columns names another cell: (5, 0) and (1, 1) share index 5
+// on a 4 x 3 grid. Such coordinates never stand for that other cell.
+TEST(Grid2DTest, CoordinatesOffTheGridAreNeverTakenForTheCellOfTheSameIndex) {
+    Engine::ScopedMemoryLog log;
+    Grid2D g;
+    g.Initialize(4, 3, false);
+    g.AddGridCell(1, 1);  // index 5
+    g.AddGridCell(0, 1);  // index 4
+    g.AddGridCell(3, 1);  // index 7
+    struct Case {
+        int x, y;
+        const char* aliases;
+    };
+    const Case cases[] = {{5, 0, "(1, 1)"}, {4, 0, "(0, 1)"}, {-1, 2, "(3, 1)"}, {1, -1, "nothing"}, {0, 3, "nothing"}};
+    for (const auto& c : cases) {
+        const std::string at = "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") index of " + c.aliases;
+        EXPECT_FALSE(g.ContainsGridCell(c.x, c.y)) << at;
+        EXPECT_FALSE(g.TryAddGridCell(c.x, c.y)) << at;
+        EXPECT_EQ(g.AddGridCell(c.x, c.y), (GridCell2D{c.x, c.y})) << at;
+        EXPECT_TRUE(log->Contains("[Grid2D.AddGridCell] cell " + Show(GridCell2D{c.x, c.y}) + " lies off the 4 x 3 grid"))
+            << at;
+        EXPECT_EQ(g.RemoveGridCell(c.x, c.y), (GridCell2D{c.x, c.y})) << at;
+        EXPECT_EQ(g.GridCellCount(), 3) << at;
+    }
+    std::vector<std::string> cells;
+    g.Batch([&](const GridCell2D& c) { cells.push_back(Show(c)); });
+    EXPECT_EQ(cells, (std::vector<std::string>{"(1, 1)", "(0, 1)", "(3, 1)"}));
+    // A grid that was never given a size has no place for any cell.
+    Grid2D unsized;
+    EXPECT_FALSE(unsized.TryAddGridCell(0, 0));
+    EXPECT_EQ(unsized.GridCellCount(), 0);
+}
+
 TEST(Grid2DTest, RemovingKeepsTheOrderOfTheOthersAndReturnsTheCellEitherWay) {
     Grid2D g;
     g.Initialize(3, 1, false);
