@@ -52,12 +52,13 @@ def level_entries(assets):
     return out
 
 
-def play(binary, level, skill, seed, work):
+def play(binary, assets, level, skill, seed, work):
     """One run; returns the clear time in seconds, or None when not cleared in time."""
     run = os.path.join(work, "%s-%s-%d" % (level["name"], skill, seed))
     os.makedirs(run, exist_ok=True)
     summary = os.path.join(run, "summary.json")
-    cmd = [binary, "--headless", "--quiet", "--render", "off", "--data-dir", os.path.join(run, "data"),
+    # The game plays the levels of the same folder the list and the limits were read from.
+    cmd = [binary, "--headless", "--quiet", "--render", "off", "--assets", assets, "--data-dir", os.path.join(run, "data"),
            "--summary", summary, "--autoplay-skill", str(skill), "--seed", str(seed), "--level", str(level["index"]),
            "--levels", "1", "--seconds", "%g" % (level["limit"] + 1)]
     proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=600)
@@ -127,7 +128,7 @@ def main():
             for lv in sorted(levels, key=lambda lv: -lv["limit"]):
                 for s in skills:
                     for seed in range(1, args.runs + 1):
-                        jobs[pool.submit(play, args.binary, lv, s, seed, work)] = (lv["name"], s)
+                        jobs[pool.submit(play, args.binary, args.assets, lv, s, seed, work)] = (lv["name"], s)
             done = 0
             for f in concurrent.futures.as_completed(jobs):
                 results[jobs[f]].append(f.result())
