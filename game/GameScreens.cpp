@@ -240,31 +240,31 @@ void GameScreens::BuildTitle(Engine::RectTransform* root) {
     levels->onClick.Subscribe([this] { OpenLevelSelect(); });
 }
 
+namespace {
+// The level select's grid: buttons of `kCell` units with `kGap` between them, four to
+// a row in each world's block, the block's name above its grid.
+constexpr float kCell = 170, kGap = 34, kRowGap = 40, kWorldHead = 70, kHeaderHeight = 130;
+constexpr int kPerRow = 4;
+constexpr float kBlockWidth = kPerRow * kCell + (kPerRow - 1) * kGap;
+constexpr float kColumnMargin = 59;   // around the blocks, where the Back button starts
+constexpr float kBlockSpacing = 90;   // between blocks side by side
+}  // namespace
+
 void GameScreens::BuildLevelSelect(Engine::RectTransform* root) {
     auto* screen = Fill(root, "LevelSelect");
     _levelSelectScreen = screen->gameObject();
     Panel(Fill(screen, "Backdrop"), {0.05f, 0.06f, 0.11f, 0.94f}, 0, true);
-    // A column of at most 900 units, centred: header, then one block per world.
+    // A centred column: the header, then one block per world. ArrangeLevelSelect stacks
+    // the blocks on a tall window and puts them side by side on a wide one.
     const int count = std::max(1, LevelCount());
     const int worlds = _worldList ? std::max(1, _worldList->WorldCount()) : 1;
-    const float cell = 170, gap = 34, rowGap = 40, worldHead = 70;
-    const int perRow = 4;
-    const float gridMargin = (900 - perRow * cell - (perRow - 1) * gap) * 0.5f;  // the grid is centred
-    int rows = 0;
-    for (int w = 0; w < worlds; ++w) {
-        const int first = _worldList ? _worldList->FirstLevelOf(w) : 0;
-        const int next = (_worldList && w + 1 < worlds) ? _worldList->FirstLevelOf(w + 1) : count;
-        rows += std::max(1, (std::max(0, next - first) + perRow - 1) / perRow);
-    }
-    const float headerH = 130;
-    const float height = headerH + worlds * (worldHead + rowGap) + rows * (cell + gap);
-    auto* column = Node(screen, "Column", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, height});
+    auto* column = Node(screen, "Column", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 900});
     _levelColumn = column;
-    auto* header = Node(column, "Header", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, headerH});
+    auto* header = Node(column, "Header", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeaderHeight});
     Label(Node(header, "Title", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Text", "Levels", 72, kPaper);
     Engine::Button* back = nullptr;
     {
-        auto* rt = Node(header, "Back", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {gridMargin, 0}, {190, 96});
+        auto* rt = Node(header, "Back", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {kColumnMargin, 0}, {190, 96});
         Engine::Image* img = Panel(Fill(rt, "Face"), {0.16f, 0.19f, 0.28f, 1}, 44, true);
         back = rt->gameObject()->AddComponent<Engine::Button>();
         back->SetTargetGraphic(img);
@@ -273,25 +273,26 @@ void GameScreens::BuildLevelSelect(Engine::RectTransform* root) {
     }
     back->onClick.Subscribe([this] { Back(); });
 
-    float y = -headerH;
     _levelButtons.assign(size_t(count), LevelButton{});
+    _worldBlocks.clear();
     for (int w = 0; w < worlds; ++w) {
         const int first = _worldList ? _worldList->FirstLevelOf(w) : 0;
         const int next = (_worldList && w + 1 < worlds) ? _worldList->FirstLevelOf(w + 1) : count;
         const WorldInfo* info = _worldList && _worldList->WorldCount() > 0 ? &_worldList->_worlds[size_t(w)] : nullptr;
-        y -= rowGap;
+        const int rows = std::max(1, (std::max(0, std::min(next, count) - first) + kPerRow - 1) / kPerRow);
+        const float blockHeight = kWorldHead + rows * (kCell + kGap);
+        auto* block = Node(column, "World " + std::to_string(w + 1), {0, 1}, {0, 1}, {0, 1}, {0, 0},
+                           {kBlockWidth, blockHeight});
+        _worldBlocks.emplace_back(block);
         // The world's name over the first button of its grid.
-        auto* head = Node(column, "World " + std::to_string(w + 1), {0, 1}, {1, 1}, {0.5f, 1}, {0, y},
-                          {-2 * gridMargin, worldHead});
+        auto* head = Node(block, "Heading", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kWorldHead});
         Label(head, "Name", info ? info->_name : std::string("Levels"), 50, info ? info->_accentColor : kPaper,
               Engine::TextAnchor::MiddleLeft);
-        y -= worldHead;
         for (int i = first; i < std::min(next, count); ++i) {
-            const int col = (i - first) % perRow;
-            if (col == 0 && i != first) y -= cell + gap;
-            const float x = gridMargin + col * (cell + gap) + cell * 0.5f;
-            auto* rt = Node(column, "Level " + std::to_string(i + 1), {0, 1}, {0, 1}, {0.5f, 1}, {x, y - gap * 0.5f},
-                            {cell, cell});
+            const int col = (i - first) % kPerRow, row = (i - first) / kPerRow;
+            const float x = col * (kCell + kGap) + kCell * 0.5f;
+            const float y = -kWorldHead - row * (kCell + kGap) - kGap * 0.5f;
+            auto* rt = Node(block, "Level " + std::to_string(i + 1), {0, 1}, {0, 1}, {0.5f, 1}, {x, y}, {kCell, kCell});
             LevelButton& lb = _levelButtons[size_t(i)];
             lb.image = Panel(rt, kPaper, 40, true);
             lb.button = rt->gameObject()->AddComponent<Engine::Button>();
@@ -302,8 +303,36 @@ void GameScreens::BuildLevelSelect(Engine::RectTransform* root) {
                               30, kInk);
             lb.button->onClick.Subscribe([this, i] { ChooseLevel(i); });
         }
-        y -= cell + gap;
     }
+    _levelSelectWide = -1;
+    ArrangeLevelSelect();
+}
+
+void GameScreens::ArrangeLevelSelect() {
+    Engine::RectTransform* column = _levelColumn.Get();
+    Engine::RectTransform* canvas = _canvas.Get();
+    if (!column) return;
+    // Side by side when the window is wider than tall: three blocks stacked would be
+    // shrunk to buttons too small for a thumb on a landscape screen.
+    const int wide = canvas && canvas->size().x > canvas->size().y ? 1 : 0;
+    if (wide == _levelSelectWide) return;
+    _levelSelectWide = wide;
+    float width = 900, height = kHeaderHeight, x = kColumnMargin;
+    for (const auto& ref : _worldBlocks) {
+        Engine::RectTransform* block = ref.Get();
+        if (!block) continue;
+        const float h = block->sizeDelta().y;
+        if (wide) {
+            block->SetAnchoredPosition({x, -kHeaderHeight - kRowGap});
+            x += kBlockWidth + kBlockSpacing;
+            height = std::max(height, kHeaderHeight + kRowGap + h);
+        } else {
+            block->SetAnchoredPosition({(900 - kBlockWidth) * 0.5f, -height - kRowGap});
+            height += kRowGap + h;
+        }
+    }
+    if (wide) width = std::max(900.0f, x - kBlockSpacing + kColumnMargin);
+    column->SetSizeDelta({width, height});
 }
 
 void GameScreens::BuildPause(Engine::RectTransform* root) {
@@ -472,6 +501,7 @@ void GameScreens::RefreshTitle() {
 }
 
 void GameScreens::FitColumns() {
+    ArrangeLevelSelect();
     FitColumn(_titleColumn.Get());
     FitColumn(_levelColumn.Get());
     FitColumn(_pauseCard.Get());

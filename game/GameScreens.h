@@ -123,6 +123,8 @@ private:
     void RefreshTitle();
     void RefreshLevelSelect();
     void FitColumns();
+    // Lays the level select's world blocks out for the window's shape (see the .cpp).
+    void ArrangeLevelSelect();
     void FitColumn(Engine::RectTransform* column);
     void ShowIntro();
     void StartCelebration(float seconds, bool best);
@@ -153,6 +155,8 @@ private:
     Engine::Ref<Engine::GameObject> _titleScreen, _levelSelectScreen, _pauseScreen;
     Engine::Ref<Engine::Text> _titlePlayDetail, _soundLabel;
     std::vector<LevelButton> _levelButtons;
+    std::vector<Engine::Ref<Engine::RectTransform>> _worldBlocks;
+    int _levelSelectWide = -1;  // the arrangement in place: 1 side by side, 0 stacked, -1 none yet
     Engine::Ref<Engine::RectTransform> _levelColumn, _titleColumn, _pauseCard;
     Engine::Ref<Engine::CanvasGroup> _introGroup;
     Engine::Ref<Engine::RectTransform> _introRect;
