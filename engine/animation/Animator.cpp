@@ -133,6 +133,18 @@ void Animator::EnsureBound() {
             }
         }
     }
+    // With an IK pass on, the bones of the four limbs start every frame from the
+    // animated pose (their rest pose where no clip turns them), so the solver's
+    // result lies over the animation instead of carrying over from frame to frame:
+    // a weight below 1 stays partial, and a limb whose goal is let go returns to
+    // the animation.
+    const bool ikPass = std::any_of(_layers.begin(), _layers.end(), [](const AnimatorLayer& l) { return l.ikPass; });
+    if (ikPass)
+        for (int g = 0; g < kIKGoalCount; ++g) {
+            const LimbBones limb = LimbOf(AvatarIKGoal(g));
+            for (HumanBodyBones bone : {limb.upper, limb.middle, limb.end})
+                if (Transform* t = humanBones_[size_t(bone)].Get()) bones_[size_t(boneIndex(t))].rotation = true;
+        }
     const size_t n = bones_.size();
     final_.resize(n);
     layerPose_.resize(n);

@@ -8,7 +8,9 @@
 // updates and rendering read them. Each run:
 //   1. advances every playing state by deltaTime * speed (cross-fades too);
 //   2. samples the clips and writes the blended local poses of the bones the
-//      clips animate (bones no clip animates are left alone);
+//      clips animate (bones no clip animates are left alone, except that with an
+//      IK pass on the limbs' bones are written too, from their rest pose, so
+//      that every frame's IK starts from the animation);
 //   3. for every layer with its IK pass on, in layer order: clears the IK goals,
 //      calls OnAnimatorIK(layer) on the object's handlers (IAnimatorHandler) and
 //      solves the goals that were set (two-bone solver, hints for knees and elbows);

@@ -2,8 +2,11 @@
 // scripted pointer drags, damage; and the radial force broadcaster.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/CollisionEventHandlersBroadcast.h"
 #include "engine/app/Application.h"
@@ -36,8 +39,8 @@ protected:
         AppSettings s;
         s.headless = true;
         s.subsystems = {"none"};
-        s.width = 1000;
-        s.height = 2000;
+        s.width = width;
+        s.height = height;
         s.dataDir = ::testing::TempDir() + "mercury-character-test";
         std::string error;
         ASSERT_TRUE(app.Initialize(s, error)) << error;
@@ -95,6 +98,7 @@ protected:
         input.ManualUpdate();
         c->Move(input, limit);
     }
+    int width = 1000, height = 2000;  // the screen, in pixels
     Application app;
     ScriptedInput script;
     Utilities::InputController input;
@@ -165,6 +169,45 @@ TEST_F(CharacterTest, SideSpeedIsClampedAndDecaysThroughTheChaserWhenThePointerI
     c->SetBoundsGravity(true);
     EXPECT_TRUE(c->BoundsRigidbody()->useGravity());
 }
+
+// The running sample's own script, on the screens it is played on (the portrait
+// phone screen and the headless default): each of its two drags steers, right
+// and then left, on every frame the pointer moves.
+class ShippedScript : public CharacterTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        width = GetParam().first;
+        height = GetParam().second;
+        CharacterTest::SetUp();
+    }
+};
+
+TEST_P(ShippedScript, TheRunningSamplesDragsSteerRightThenLeft) {
+    Character* c = Build(1);  // the side speed snaps to its target
+    c->Prepare();
+    std::ifstream file(std::string(MERCURY_SOURCE_DIR) + "/assets/Scenes/Samples/RunningCharacter.input");
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    Play(text.str().c_str());
+    int right = 0, left = 0;
+    for (int i = 1; i <= 170; ++i) {
+        Frame(c);
+        if (c->SideSpeedNow() > 0) ++right;
+        if (c->SideSpeedNow() < 0) ++left;
+        if (i == 80) {
+            EXPECT_EQ(left, 0) << "the first drag goes right";
+        }
+    }
+    EXPECT_EQ(right, 15) << "one frame each for the fifteen moves to the right";
+    EXPECT_EQ(left, 15) << "and the fifteen to the left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShippedScript,
+                         ::testing::Values(std::pair<int, int>{1080, 1920}, std::pair<int, int>{540, 960}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 TEST_F(CharacterTest, DamageNeverLeavesHitPointsBelowZero) {
     Character* c = Build(0);

@@ -365,6 +365,51 @@ TEST_F(Rig, GoalsNotSetInAPassFallBackToTheAnimation) {
     EXPECT_FLOAT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::LeftFoot), 0);
 }
 
+// The clip turns the hips only, so the leg's bones have no animation of their own:
+// each frame's IK still starts from the leg's rest pose, never from the last
+// frame's solution.
+TEST_F(Rig, PartialWeightsStayPartialAndALetGoLimbReturnsToTheAnimation) {
+    animator->AddClip(Turn("Idle", 0, 0));
+    AnimatorLayer base;
+    base.ikPass = true;
+    animator->SetLayers({base});
+    auto* pinner = rig->AddComponent<FootPinner>();
+    pinner->animator = animator;
+    const Vector3 rest = foot->position();
+    const Quaternion restRotation = foot->rotation();
+
+    // Position at half weight: halfway between the animated foot and the target, every frame.
+    pinner->target = Vector3(-0.1f, 0.4f, 0.3f);
+    pinner->weight = 0.5f;
+    const Vector3 half = rest + (pinner->target - rest) * 0.5f;
+    for (int frame = 1; frame <= 4; ++frame) {
+        animator->Update(0.1f);
+        EXPECT_LT((foot->position() - half).Magnitude(), 1e-3f) << "frame " << frame;
+    }
+
+    // Rotation alone at half weight: half the turn, every frame.
+    pinner->weight = 0;
+    pinner->rotation = Quaternion::Euler(40, 0, 0);
+    pinner->rotationWeight = 0.5f;
+    for (int frame = 1; frame <= 4; ++frame) {
+        animator->Update(0.1f);
+        ExpectNear(foot->position(), rest, 1e-4f, "no position goal");
+        EXPECT_NEAR(Quaternion::Angle(foot->rotation(), Quaternion::Slerp(restRotation, pinner->rotation, 0.5f)), 0,
+                    0.05f)
+            << "frame " << frame;
+    }
+
+    // Let go: the next frame shows the animation again.
+    pinner->weight = 1;
+    pinner->rotationWeight = 1;
+    animator->Update(0.1f);
+    pinner->SetEnabled(false);
+    animator->Update(0.1f);
+    ExpectNear(foot->position(), rest, 1e-4f, "the foot back where the animation has it");
+    EXPECT_NEAR(Quaternion::Angle(foot->rotation(), restRotation), 0, 0.05f);
+    ExpectNear(lower->position(), Vector3(-0.1f, 0.5f, 0.02f), 1e-4f, "and the knee");
+}
+
 // ---- events ----
 
 TEST_F(Rig, EventsFireOncePerLoopAlsoWhenAFrameJumpsOverThem) {
