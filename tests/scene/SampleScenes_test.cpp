@@ -1,14 +1,17 @@
-// The sample scenes of the UI, input and spline utilities, loaded and played with
+// The sample scenes of the UI, input, spline and line-mover utilities, loaded and played with
 // their own scripted input (as `mercury --scene Samples/NAME --input ...` does),
 // without drawing: each loads without an error and ends in the state its script
 // is meant to leave.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/CanvasGroup.h"
@@ -16,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "collections/BezierSpline.h"
 #include "input/FingerCursor.h"
+#include "scene/LineMover.h"
 #include "scene/UIHelpers.h"
 
 using namespace Engine;
@@ -115,6 +119,33 @@ TEST_P(SampleTest, SplinesEndsAsItStartedAfterItsFourDrags) {
     Frames(250);
     for (size_t i = 0; i < start.size(); ++i)
         EXPECT_LE((spline->points[i] - start[i]).Magnitude(), 0.03f) << "point " << i;
+}
+
+// The script's finger draws an S over most of the screen (a fifth to four fifths
+// across, a fifth to three quarters up); the path on the sand must lie under it on
+// every screen size, and the ball must roll it to the end.
+TEST_P(SampleTest, LineMoverDrawsThePathUnderTheFingerAndTheBallArrives) {
+    Load("LineMover");
+    auto* mover = Find("Path")->GetComponent<Utilities::LineMover>();
+    Frames(70);  // the drag is over
+    ASSERT_GT(mover->TargetLine()->PositionCount(), 10);
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    float minX = 1, maxX = 0, minY = 1, maxY = 0;
+    for (const Vector3& p : mover->TargetLine()->GetLinePositions()) {
+        const Vector3 s = camera->WorldToScreenPoint(p);
+        minX = std::min(minX, s.x / float(GetParam().x)), maxX = std::max(maxX, s.x / float(GetParam().x));
+        minY = std::min(minY, s.y / float(GetParam().y)), maxY = std::max(maxY, s.y / float(GetParam().y));
+    }
+    EXPECT_NEAR(minX, 0.19f, 0.04f);
+    EXPECT_NEAR(maxX, 0.81f, 0.04f);
+    EXPECT_NEAR(minY, 0.21f, 0.04f);
+    EXPECT_NEAR(maxY, 0.75f, 0.04f);
+    EXPECT_TRUE(mover->IsMoving());
+    Frames(400);
+    EXPECT_TRUE(mover->IsArrived());
+    const auto points = mover->TargetLine()->GetLinePositions();
+    EXPECT_LE((mover->CurrentMovedPosition() - points.back()).Magnitude(), 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SampleTest, ::testing::Values(Vector2Int{540, 960}, Vector2Int{1080, 1920}),
