@@ -81,7 +81,7 @@ TEST(GameSound, AnAutoplayClearHasMusicFromTheStartAndALouderBurstAtTheClear) {
 
 TEST(GameSound, TheChangeOfMusicCrossFadesWithoutAHole) {
     const std::string wav = (GameRun::fs::path(::testing::TempDir()) / "mercury-game-sound-change.wav").string();
-    GameRun::Result r = GameRun::Run("sound-change", "--render off --autoplay --level 5 --levels 2 --seconds 90 "
+    GameRun::Result r = GameRun::Run("sound-change", "--render off --autoplay --level 9 --levels 2 --seconds 180 "
                                                      "--record-audio " + wav);
     ASSERT_EQ(r.status, 0) << r.output;
     const auto s = r.Summary();
