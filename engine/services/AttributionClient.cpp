@@ -234,10 +234,8 @@ void AttributionClient::Shutdown() {
         }
         worker_.join();
     }
-    std::lock_guard lock(mutex_);
-    if (dirtySinceWrite_) {
-        if (!WriteLocked()) dirtySinceWrite_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    if (changes_ != durable_) WriteUnlocked(lock);
 }
 
 void AttributionClient::Load() {
@@ -400,6 +398,7 @@ void AttributionClient::EndBatch() {
 
 void AttributionClient::Commit(std::vector<Record>& added) {
     bool written;
+    Snapshot snapshot;
     {
         std::lock_guard lock(mutex_);
         for (Record& r : added) {
@@ -414,16 +413,22 @@ void AttributionClient::Commit(std::vector<Record>& added) {
             records_.pop_front();
             ++stats_.dropped;
         }
-        written = WriteLocked();
+        ++changes_;
+        snapshot = SnapshotLocked();
     }
+    // The file write happens outside the lock (the worker and the frame's
+    // dispatch go on); it may wait for a write of the worker's under way.
+    written = WriteSnapshot(snapshot);
     if (!written)
         Log::Error("[Attribution] " + std::to_string(added.size()) + " record(s) kept in memory only: " +
                    outboxPath_.string() + " could not be written");
     wake_.notify_all();
 }
 
-bool AttributionClient::WriteLocked() {
-    std::string text;
+AttributionClient::Snapshot AttributionClient::SnapshotLocked() const {
+    Snapshot snapshot;
+    snapshot.changes = changes_;
+    std::string& text = snapshot.text;
     size_t size = 64;
     for (const Record& r : records_) size += r.json.size() + 1;
     text.reserve(size + 256);
@@ -439,14 +444,28 @@ bool AttributionClient::WriteLocked() {
         text += records_[i].json;
     }
     text += "]}\n";
+    return snapshot;
+}
+
+bool AttributionClient::WriteSnapshot(const Snapshot& snapshot) {
+    std::lock_guard file(fileMutex_);
+    // A later state is on the disk already: writing this one would undo it.
+    if (snapshot.changes <= changesWritten_) return true;
     std::string error;
-    if (!WriteFileAtomically(outboxPath_, text, error)) {
-        dirtySinceWrite_ = true;
-        mainQueue_.push_back([error] { Log::Error("[Attribution] " + error); });
-        return false;
-    }
-    dirtySinceWrite_ = false;
-    return true;
+    if (options_.beforeOutboxWrite) options_.beforeOutboxWrite();
+    const bool written = WriteFileAtomically(outboxPath_, snapshot.text, error);
+    if (written) changesWritten_ = snapshot.changes;
+    std::lock_guard lock(mutex_);
+    if (written) durable_ = std::max(durable_, snapshot.changes);
+    else mainQueue_.push_back([error] { Log::Error("[Attribution] " + error); });
+    return written;
+}
+
+void AttributionClient::WriteUnlocked(std::unique_lock<std::mutex>& lock) {
+    Snapshot snapshot = SnapshotLocked();
+    lock.unlock();
+    WriteSnapshot(snapshot);
+    lock.lock();
 }
 
 // ---- results on the main thread ----
@@ -489,7 +508,11 @@ AttributionClientStats AttributionClient::Stats() const {
 bool AttributionClient::WaitUntilDelivered(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (PendingCount() == 0 && !Stats().inFlight) return true;
+        {
+            // Delivered, and the emptied outbox written too.
+            std::lock_guard lock(mutex_);
+            if (records_.empty() && !stats_.inFlight && changes_ == durable_) return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return PendingCount() == 0;
@@ -515,7 +538,9 @@ void AttributionClient::WorkerLoop() {
         std::lock_guard lock(impl_->httpMutex);
         impl_->http = &http;
     }
-    const std::string target = impl_->endpoint.schemeHostPort + impl_->endpoint.path;
+    // Log lines name the endpoint without its query or fragment, which may carry a key.
+    const std::string& path = impl_->endpoint.path;
+    const std::string target = impl_->endpoint.schemeHostPort + path.substr(0, path.find_first_of("?#"));
 
     int failuresInRow = 0;
     int deliveredSinceWrite = 0;
@@ -523,7 +548,7 @@ void AttributionClient::WorkerLoop() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (records_.empty()) {
-            if (dirtySinceWrite_) WriteLocked();
+            if (changes_ != durable_) WriteUnlocked(lock);
             deliveredSinceWrite = 0;
             wake_.wait(lock, [&] { return stopping_ || !records_.empty(); });
             continue;
@@ -547,8 +572,9 @@ void AttributionClient::WorkerLoop() {
         auto erase = [&] {
             auto it = std::find_if(records_.begin(), records_.end(), [&](const Record& r) { return r.id == record.id; });
             if (it != records_.end()) records_.erase(it);
-            dirtySinceWrite_ = true;
+            ++changes_;
         };
+        bool writeNow = false;
         if (ok) {
             erase();
             ++stats_.delivered;
@@ -561,10 +587,7 @@ void AttributionClient::WorkerLoop() {
             }
             failuresInRow = 0;
             nextAttempt = std::chrono::steady_clock::now();
-            if (records_.empty() || ++deliveredSinceWrite >= kWritesEvery) {
-                WriteLocked();
-                deliveredSinceWrite = 0;
-            }
+            if (records_.empty() || ++deliveredSinceWrite >= kWritesEvery) writeNow = true;
             nlohmann::json answer = nlohmann::json::parse(result->body, nullptr, false);
             if (answer.is_object()) {
                 auto it = answer.find("attribution");
@@ -577,7 +600,8 @@ void AttributionClient::WorkerLoop() {
                     }
                     if (!attribution_ || !(*attribution_ == data)) {
                         attribution_ = data;
-                        WriteLocked();
+                        ++changes_;
+                        writeNow = true;
                         PostToMain([this, data] {
                             if (config_.onAttributionChanged) config_.onAttributionChanged(data);
                         });
@@ -587,7 +611,7 @@ void AttributionClient::WorkerLoop() {
         } else if (refused) {
             erase();
             ++stats_.rejected;
-            WriteLocked();
+            writeNow = true;
             const std::string id = record.id;
             PostToMain([status, id, target] {
                 Log::Warning("[Attribution] " + target + " refused record " + id + " (HTTP " + std::to_string(status) +
@@ -615,8 +639,12 @@ void AttributionClient::WorkerLoop() {
                 });
             }
         }
+        if (writeNow) {
+            deliveredSinceWrite = 0;
+            WriteUnlocked(lock);  // the lock is free while the file is written
+        }
     }
-    if (dirtySinceWrite_) WriteLocked();
+    if (changes_ != durable_) WriteUnlocked(lock);
     lock.unlock();
     {
         std::lock_guard httpLock(impl_->httpMutex);

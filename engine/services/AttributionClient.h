@@ -22,6 +22,10 @@
 // request has connection and read timeouts, and the main thread never waits for
 // the network: results, log lines and the attribution callback are queued and
 // run by DispatchMainThread, which the engine calls at the start of each frame.
+// The worker's own rewrites of the outbox (after deliveries) are made outside
+// the lock that dispatch and the inspection operations take, so a slow disk does
+// not hold up a frame; the file has one writer at a time, so a Track… may wait
+// for such a write to end before it writes its own.
 // Without an endpoint the outbox is kept and nothing is sent.
 //
 // The device id is a random 128-bit id (32 hexadecimal digits) made on first use
@@ -122,6 +126,8 @@ struct AttributionClientOptions {
     double requestTimeoutSeconds = 10.0;
     // Where the device id is kept; nullptr for the process-wide stored settings.
     StoredSettings* settings = nullptr;
+    // Run on the writing thread just before each write of the outbox file (tests hold a write with it).
+    std::function<void()> beforeOutboxWrite;
 };
 
 // Counters for tests, benchmarks and the log.
@@ -182,8 +188,9 @@ public:
     // Stops the worker (an unanswered request is cut off) and writes the outbox.
     void Shutdown();
 
-    // Blocks until nothing is left to send or the timeout passes (tools and tests;
-    // never on the game's main thread). True when the outbox is empty.
+    // Blocks until nothing is left to send and the emptied outbox is written, or
+    // the timeout passes (tools and tests; never on the game's main thread).
+    // True when the outbox is empty.
     bool WaitUntilDelivered(std::chrono::milliseconds timeout);
 
     // The outbox's records (each a compact JSON text), oldest first.
@@ -211,7 +218,18 @@ private:
     void AppendRecord(const char* kind, nlohmann::ordered_json& body);
     // Appends finished records to the outbox and writes the file.
     void Commit(std::vector<Record>& records);
-    bool WriteLocked();
+    // The outbox file's text for the current state (under mutex_).
+    struct Snapshot {
+        uint64_t changes = 0;
+        std::string text;
+    };
+    Snapshot SnapshotLocked() const;
+    // Writes a snapshot unless a later one is on the disk already. Called
+    // without mutex_ (which it takes briefly afterwards); writes are serialised
+    // by fileMutex_, so the file never goes back to an older state.
+    bool WriteSnapshot(const Snapshot& snapshot);
+    // SnapshotLocked, then WriteSnapshot with `lock` (on mutex_) released meanwhile.
+    void WriteUnlocked(std::unique_lock<std::mutex>& lock);
     void PostToMain(std::function<void()> action);
     void WorkerLoop();
     std::string NewId();
@@ -228,7 +246,15 @@ private:
     AttributionClientStats stats_;
     std::vector<std::function<void()>> mainQueue_;
     bool stopping_ = false;
-    bool dirtySinceWrite_ = false;
+    // Changes of what the file holds (records, next seq, attribution), and how
+    // many of them the file on the disk reflects.
+    uint64_t changes_ = 0;
+    uint64_t durable_ = 0;
+
+    // Held while the file is written, never together with a wait for mutex_
+    // the other way round (fileMutex_ first, then mutex_).
+    std::mutex fileMutex_;
+    uint64_t changesWritten_ = 0;  // under fileMutex_
 
     // Main thread only.
     bool started_ = false;

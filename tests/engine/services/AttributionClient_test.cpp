@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <future>
 #include <map>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
@@ -302,7 +306,8 @@ TEST_F(ClientTest, ACollectorDownForAWhileThenUpReceivesEverythingInOrder) {
         ASSERT_TRUE(probe.Start(dir / "probe.jsonl"));
         port = probe.port;
     }
-    AttributionClient client(Options("http://127.0.0.1:" + std::to_string(port) + "/records"));
+    // The query carries a key: log lines name the endpoint without it.
+    AttributionClient client(Options("http://127.0.0.1:" + std::to_string(port) + "/records?key=s3cret"));
     client.Start({});
     std::vector<std::string> tracked;
     for (int i = 0; i < 10; ++i) {
@@ -319,6 +324,7 @@ TEST_F(ClientTest, ACollectorDownForAWhileThenUpReceivesEverythingInOrder) {
     ASSERT_TRUE(client.WaitUntilDelivered(std::chrono::seconds(20)));
     client.DispatchMainThread();
     EXPECT_TRUE(log->sink().Contains("resumed after"));
+    for (const std::string& line : log->sink().Messages()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
     auto received = collector.Received();
     EXPECT_EQ(Tags(received), tracked);
     EXPECT_EQ(received.size(), 11u);
@@ -361,6 +367,71 @@ TEST_P(ClientFailingCollector, NeverHoldsUpTheMainThreadAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, ClientFailingCollector,
                          ::testing::Values(Failing{"ServerError", {"--status", "500"}}, Failing{"Hang", {"--hang"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Holds the first outbox write made off the test's own thread until released.
+struct HeldWrite {
+    std::thread::id owner = std::this_thread::get_id();
+    std::mutex m;
+    std::condition_variable cv;
+    bool used = false, held = false, released = false;
+    void OnWrite() {
+        std::unique_lock lock(m);
+        if (std::this_thread::get_id() == owner || used) return;
+        used = held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+        held = false;
+    }
+    bool WaitHeld() {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(20), [&] { return held; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(m);
+            released = true;
+        }
+        cv.notify_all();
+    }
+};
+
+// The worker rewrites the outbox after it delivered; while that write is under
+// way (a slow disk, held here), the main thread's frame step and the inspection
+// operations go on, and a record tracked meanwhile still reaches the file.
+TEST_F(ClientTest, AnOutboxWriteOnTheWorkerDoesNotHoldUpTheMainThread) {
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.Start(dir / "received.jsonl"));
+    HeldWrite gate;
+    auto options = Options(collector.Url());
+    options.beforeOutboxWrite = [&gate] { gate.OnWrite(); };
+    AttributionClient client(options);
+    struct ReleaseAtEnd {
+        HeldWrite& gate;
+        ~ReleaseAtEnd() { gate.Release(); }
+    } releaseAtEnd{gate};  // before the client stops, whatever fails
+    client.Start({});
+    ASSERT_TRUE(gate.WaitHeld());  // the session record was delivered; the worker writes the emptied outbox
+
+    auto frame = std::async(std::launch::async, [&] {
+        client.DispatchMainThread();
+        return std::make_pair(client.PendingCount(), client.Stats().delivered);
+    });
+    const bool frameReturned = frame.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    auto track = std::async(std::launch::async, [&] { Track(client, "meanwhile"); });
+    gate.Release();
+    ASSERT_TRUE(frameReturned) << "the frame step waited for the worker's file write";
+    EXPECT_EQ(frame.get(), std::make_pair(size_t(0), uint64_t(1)));
+    track.get();
+    // Whatever order the two writes took, the record tracked meanwhile is in the
+    // file unless the worker has delivered it since (it forgets a record only then).
+    const json file = OutboxFile();
+    const bool inFile = std::any_of(file["records"].begin(), file["records"].end(), [](const json& r) {
+        return r["kind"] == "event" && r["callback_params"]["n"] == "meanwhile";
+    });
+    EXPECT_TRUE(inFile || client.Stats().delivered == 2);
+    ASSERT_TRUE(client.WaitUntilDelivered(std::chrono::seconds(20)));
+    EXPECT_EQ(Tags(collector.Received()), (std::vector<std::string>{"meanwhile"}));
+}
 
 TEST_F(ClientTest, RecordsTheServiceRefusesAreDroppedWithAWarning) {
     CollectorProcess collector;
