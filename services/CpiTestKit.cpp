@@ -81,7 +81,10 @@ void CpiTestKit::OnLevelEnd(bool justLooped) {
 void CpiTestKit::Save() {
     Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
     settings.SetString(playerPrefsSaveDataKey, Engine::JsonRecord::ToJson(saveData));
-    settings.Save();
+    // The level hooks call this as a level ends and the next one loads: the write goes
+    // to the settings' background writer (in order, waited for at exit), so the frame
+    // never waits for the disk.
+    settings.SaveInBackground();
 }
 
 void CpiTestKit::ReleaseInnerServices(std::unique_ptr<Analytics>& analyticsOut, Engine::Ref<AdjustWrapper>& adjustOut) {
