@@ -153,11 +153,9 @@ void Level::ManualUpdate(GameStateMachine&, Utilities::InputController&) {
     }
 
     PlayerController* pc = _playerController.Get();
-    if (_isCleared) {
-        if (ui) ui->HidePullLine();
-    } else if (pc && pc->IsReachedGoal()) {
+    if (!_isCleared && pc && pc->IsReachedGoal()) {
         _isCleared = true;
-    } else if (pc && pc->CurrentSelectingInfo()) {
+    } else if (!_isCleared && pc && pc->CurrentSelectingInfo()) {
         if (ui) ui->DrawPullLine(pc->CurrentSelectingInfo()->LineStartOnScreen, pc->CurrentSelectingInfo()->LineEndOnScreen);
     } else {
         if (ui) ui->HidePullLine();

@@ -25,6 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/Level.h"
+#include "game/SphericalArrangement.h"
 #include "game/TriggerBounds.h"
 #include "liquid/MercurySpawner.h"
 
@@ -426,6 +427,11 @@ LevelCheckResult CheckLevel(const std::string& target) {
         r.loadError = error;
         return r;
     }
+    // Orbiting pieces are put on their orbits when play starts; the check looks at
+    // them where play starts them, not all at their hub.
+    for (Utilities::SphericalArrangementController* orbit :
+         root->GetComponentsInChildren<Utilities::SphericalArrangementController>(true))
+        orbit->PlaceTarget();
     Checker(r, tmpl->json(), root).Run();
     Engine::Object::DestroyImmediate(root);
     return r;

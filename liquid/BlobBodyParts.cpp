@@ -1,6 +1,7 @@
 #include "liquid/BlobBodyParts.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -126,7 +127,7 @@ void BlobBodyParts::Initialize(std::shared_ptr<Engine::Material> material, Engin
     _isCore = targetCoreBlobBodyParts == this;
     _targetCoreBlobBodyParts = Engine::Ref<BlobBodyParts>(targetCoreBlobBodyParts);
     t->SetParent(reparentAnchor, true);
-    if (Engine::MeshRenderer* r = _meshRenderer.Get()) r->SetSharedMaterial(material);
+    if (Engine::MeshRenderer* r = _meshRenderer.Get()) r->SetSharedMaterial(std::move(material));
     if (Engine::SpringJoint* joint = GetComponent<Engine::SpringJoint>()) {
         _defaultSpringJointValues.CacheSettings(*joint);
         _hasDefaultSpringJointValues = true;

@@ -5,6 +5,9 @@
 #   scripts/lint.sh [FILE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for tool in clang-tidy clang-format; do
+  command -v "$tool" >/dev/null || { echo "lint: $tool is not installed (Debian: apt-get install clang-tidy clang-format)" >&2; exit 2; }
+done
 cmake --preset release >/dev/null   # writes build/release/compile_commands.json
 if [ "$#" -gt 0 ]; then files=("$@"); else
   mapfile -t files < <(git ls-files '*.cpp' | grep -vE '^(tests|bench)/')

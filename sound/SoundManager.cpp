@@ -93,7 +93,8 @@ const std::shared_ptr<SoundManager::Clip>& SoundManager::ClipManager::Load(const
 
 void SoundManager::ClipManager::Unload(const std::shared_ptr<Clip>& clip) {
     if (!clip) return;
-    std::shared_ptr<Clip> keep = clip;  // the argument may be the list's own pointer
+    // The argument may be the list's own pointer, which the erasing below destroys.
+    std::shared_ptr<Clip> keep = clip;  // NOLINT(performance-unnecessary-copy-initialization)
     auto it = clips.find(keep->name);
     if (it == clips.end() || it->second != keep) return;
     rankedClips.erase(keep->ListNode);

@@ -232,7 +232,7 @@ void Animator::CrossFade(std::string_view state, float seconds, int layer, float
     StatePlayback target;
     if (found >= 0) {
         target = ls->states[size_t(found)];
-        for (int i = found; i + 1 < ls->count; ++i) ls->states[size_t(i)] = ls->states[size_t(i + 1)];
+        for (int i = found; i + 1 < ls->count; ++i) ls->states[size_t(i)] = ls->states[size_t(i) + 1];
         --ls->count;
     } else {
         target = StatePlayback{clip, normalizedTime * _clips[size_t(clip)]->length(), 0, 0};
@@ -241,7 +241,7 @@ void Animator::CrossFade(std::string_view state, float seconds, int layer, float
             for (int i = 1; i < ls->count; ++i)
                 if (ls->states[size_t(i)].weight < ls->states[size_t(faintest)].weight) faintest = i;
             const float dropped = ls->states[size_t(faintest)].startWeight;
-            for (int i = faintest; i + 1 < ls->count; ++i) ls->states[size_t(i)] = ls->states[size_t(i + 1)];
+            for (int i = faintest; i + 1 < ls->count; ++i) ls->states[size_t(i)] = ls->states[size_t(i) + 1];
             --ls->count;
             // The others share the dropped weight so that the mix still sums to 1.
             const float rest = 1.0f - dropped;

@@ -59,7 +59,12 @@ public:
 
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
-    bool operator==(const T* p) const { return Get() == p; }
+    // Takes the pointer as it comes (T* or const T*): with a fixed `const T*` a plain T*
+    // would need a conversion, and the comparison through `operator T*` would tie with it.
+    template <class U, class = std::enable_if_t<std::is_same_v<std::remove_cv_t<U>, std::remove_cv_t<T>>>>
+    bool operator==(U* p) const {
+        return Get() == p;
+    }
 
     void Reset() {
         handle_ = {};

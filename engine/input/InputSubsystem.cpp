@@ -28,8 +28,8 @@ std::optional<KeyCode> FromSdlKey(SDL_Keycode k) {
         case SDLK_BACKSPACE: return KeyCode::Backspace;
         case SDLK_TAB: return KeyCode::Tab;
         case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_ESCAPE: return KeyCode::Escape;
         // Android's back key arrives as the application-control back key.
+        case SDLK_ESCAPE:
         case SDLK_AC_BACK: return KeyCode::Escape;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_DELETE: return KeyCode::Delete;

@@ -341,11 +341,11 @@ NEW = [
         "floors": [
             {"y": 3 * H, "span": (-OPEN, 5.5)},
             {"y": H, "span": (-5.5, 5.5), "holes": [(0.0, 2.0)]},
-            {"y": LOW, "span": (-5.5, 5.5), "holes": [(3.0, 1.6)], "restart": [(-4.9, 1.0)]},
+            {"y": LOW, "span": (-5.5, 5.5), "holes": [(3.0, 1.6)], "restart": [(-5.05, 0.7)]},
             {"y": LOW - 6.5, "span": (-OPEN, 5.5)},
         ],
         "goal": {"y": LOW - 13.0},
-        "hints": [(-GAP, 3 * H), (-1.7, H + 0.8, 0.5), (0.0, H, 0, 0, "Orbit0", 1.5), (3.0, LOW), (1.5, LOW - 5.7, 1.5),
+        "hints": [(-GAP, 3 * H), (-2.2, H + 0.8, 0.5), (0.0, H, 0, 0, "Orbit0", 1.5), (3.0, LOW), (1.5, LOW - 5.7, 1.5),
                   (-GAP, LOW - 6.5)],
     },
     {
@@ -498,10 +498,10 @@ NEW = [
 WORLDS = [
     ("Foundry", ["Level01", "Level02", "Switchback", "Level03", "MeetingPoint", "Level04", "HotPlates",
                  "DropCollection", "SplitAndDodge", "FoundryFloor"]),
-    ("Glass Garden", ["Level05", "Carousel", "Level06", "SeedDrill", "Level07", "ThornRing", "Level08",
-                      "PillarGarden", "Glasshouse", "GardenGate"]),
-    ("Night Refinery", ["NightShift", "Level09", "Pendulum", "Level10", "RefineryRun", "Level11", "Overtime",
-                        "Clockwork", "LastShift", "Level12"]),
+    ("Glass Garden", ["Level05", "Carousel", "Level06", "SeedDrill", "Level07", "Level08", "Glasshouse",
+                      "PillarGarden", "ThornRing", "GardenGate"]),
+    ("Night Refinery", ["Level09", "NightShift", "Pendulum", "Level10", "RefineryRun", "Level11", "Overtime",
+                        "LastShift", "Clockwork", "Level12"]),
 ]
 
 # The level list before this one (revision 1): a save that indexes it is carried

@@ -145,7 +145,7 @@ void WorldSpaceRaymarchingPass::BuildBodyRecords(Engine::Material& m) {
         records[3 * i + 2] = {b, rate, C, E};
     }
     for (int i = count * 3; i < kCapacity * 3; ++i) records[i] = {};
-    m.sheet().SetVectorArray(bodiesId, records, size_t(kCapacity * 3), kCapacity * 3);
+    m.sheet().SetVectorArray(bodiesId, records, size_t(kCapacity) * 3, kCapacity * 3);
     m.sheet().SetInt(bodyCountId, count);
 }
 

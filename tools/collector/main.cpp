@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
     server.listen_after_bind();
     // listen ended by itself (an error): let the signal thread finish too.
     if (!stopping) {
-        pthread_kill(signalThread.native_handle(), SIGTERM);
+        // The signal thread waits in sigwait for exactly this signal: it wakes and ends.
+        pthread_kill(signalThread.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     }
     signalThread.join();
     std::fclose(out);

@@ -18,6 +18,7 @@
 // its next report is an enter.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -112,14 +113,19 @@ public:
     // left the simulation: its pairs end now).
     template <class Exit>
     void RemovePairsOf(uint64_t id, Exit&& exit) {
-        for (auto it = pairs_.begin(); it != pairs_.end();) {
-            if (it->key.a != id && it->key.b != id) {
-                ++it;
+        // One pass that reports and compacts (the rest keep their key order): erasing
+        // pair by pair cost a move of the tail each, which a collider touching
+        // hundreds of others made quadratic.
+        auto kept = pairs_.begin();
+        for (auto it = pairs_.begin(); it != pairs_.end(); ++it) {
+            if (it->key.a == id || it->key.b == id) {
+                exit(*it);
                 continue;
             }
-            exit(*it);
-            it = pairs_.erase(it);
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
         }
+        pairs_.erase(kept, pairs_.end());
     }
     void Clear() {
         pairs_.clear();
