@@ -65,15 +65,20 @@ TEST(GameStartup, ASaveFromALongerListStartsAtLevelZeroAndKeepsTheProgress) {
 }
 
 TEST(GameStartup, LevelWithoutADataFolderLeavesTheRealSaveAlone) {
-    const fs::path home = GameRun::FreshDir("level-copy") / "xdg";
+    const fs::path run = GameRun::FreshDir("level-copy");
+    const fs::path home = run / "xdg", temp = run / "tmp";
     fs::create_directories(home / "mercury");
+    fs::create_directories(temp);
     std::ofstream(home / "mercury" / "settings.json") << R"({"SAVE_DATA_KEY": "{\"LevelIndex\":7}"})";
-    const std::string cmd = "XDG_DATA_HOME=" + home.string() + " " + std::string(MERCURY_BINARY_DIR) +
+    const std::string cmd = "XDG_DATA_HOME=" + home.string() + " TMPDIR=" + temp.string() + " " +
+                            std::string(MERCURY_BINARY_DIR) +
                             "/mercury --headless --quiet --render off --frames 5 --level 2 >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(home / "mercury" / "settings.json");
     const auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j.value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":7}");
+    // The copy it played on is gone with the run (the last save at exit included).
+    EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
 }
 
 TEST(GameStartup, BadValuesOfTheGameOptionsStopWithStatusTwo) {
