@@ -227,10 +227,10 @@ void GameSession::OnFrameEnd() {
     const Main* main = _main.Get();
     const int cleared = main ? main->Statistics().levelsCleared : 0;
     if (outOfTime && !app->quitRequested() && _stopAfterLevels > 0 && cleared < _stopAfterLevels) {
-        std::fprintf(stderr, "mercury: the run reached its --seconds limit (%s s of game time) with %d of %d levels cleared\n",
-                     Engine::ToString(float(s.seconds)).c_str(), cleared, _stopAfterLevels);
-        Engine::Log::Warning("[GameSession] the run reached its --seconds limit with " + std::to_string(cleared) + " of " +
-                             std::to_string(_stopAfterLevels) + " levels cleared");
+        // One line, on stderr and in the log file alike.
+        Engine::Log::UserError("the run reached its --seconds limit (" + Engine::ToString(float(s.seconds)) +
+                               " s of game time) with " + std::to_string(cleared) + " of " +
+                               std::to_string(_stopAfterLevels) + " levels cleared");
         Engine::Application::Quit(1);
     }
     Finish();

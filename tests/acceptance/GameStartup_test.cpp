@@ -88,6 +88,23 @@ TEST(GameStartup, BadValuesOfTheGameOptionsStopWithStatusTwo) {
     }
 }
 
+// A run asked for more levels than it clears in its --seconds did not do what it was
+// asked: status 1, said in one line (on stderr and in the log), and the summary tells how far it got.
+TEST(GameStartup, ALevelsRunThatRunsOutOfTimeEndsWithStatusOne) {
+    GameRun::Result r = GameRun::Run("out-of-time", "--render off --autoplay --level 0 --levels 2 --seconds 3");
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string says = "the run reached its --seconds limit (3 s of game time) with 0 of 2 levels cleared";
+    EXPECT_NE(r.output.find("mercury: " + says + "\n"), std::string::npos) << r.output;
+    size_t times = 0;
+    for (size_t at = r.output.find("--seconds limit"); at != std::string::npos; at = r.output.find("--seconds limit", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << r.output;
+    const auto log = r.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), says), log.end()) << r.output;
+    ASSERT_TRUE(r.Summary().is_object()) << r.output;
+    EXPECT_EQ(r.Summary()["levelsCleared"], 0);
+}
+
 TEST(GameStartup, TheSummaryCountsFramesAndGameTime) {
     GameRun::Result r = GameRun::Run("summary", "--render off --frames 90");
     ASSERT_EQ(r.status, 0) << r.output;
