@@ -93,10 +93,10 @@ void ContactSheet::Update() {
     if (now >= _clearShotAt) {
         _clearShotAt = std::numeric_limits<float>::infinity();
         _nextCapture = now + _every;
-        Capture();
+        Capture(true);
     } else if (now >= _nextCapture) {
         _nextCapture = now + _every;
-        Capture();
+        Capture(false);
     }
     // A capture reads the frame drawn before it: when the next frame's update will
     // capture, this frame must be drawn.
@@ -109,10 +109,38 @@ void ContactSheet::Update() {
             }
 }
 
-void ContactSheet::Capture() {
+void ContactSheet::Thin() {
+    std::vector<size_t> timed;
+    for (size_t i = 0; i < _tiles.size(); ++i)
+        if (!_tileIsClear[i]) timed.push_back(i);
+    std::vector<bool> drop(_tiles.size(), false);
+    if (timed.size() >= 2) {
+        for (size_t k = 1; k < timed.size(); k += 2) drop[timed[k]] = true;
+        _every *= 2.0f;
+    } else {
+        for (size_t i = 1; i < _tiles.size(); i += 2) drop[i] = true;
+    }
+    if (_tiles.size() == 1) drop[0] = true;
+    size_t kept = 0;
+    for (size_t i = 0; i < _tiles.size(); ++i) {
+        if (drop[i]) continue;
+        if (kept != i) {
+            _tiles[kept] = std::move(_tiles[i]);
+            _tileIsClear[kept] = _tileIsClear[i];
+            _tileTimes[kept] = _tileTimes[i];
+        }
+        ++kept;
+    }
+    _tiles.resize(kept);
+    _tileIsClear.resize(kept);
+    _tileTimes.resize(kept);
+}
+
+void ContactSheet::Capture(bool clear) {
     Engine::Application* app = Engine::Application::Current();
     auto* render = app ? app->GetSubsystem<Engine::RenderSubsystem>() : nullptr;
-    if (!render || int(_tiles.size()) >= _maxTiles) return;
+    if (!render || _maxTiles < 1) return;
+    while (int(_tiles.size()) >= _maxTiles) Thin();
     const int w = render->screenWidth(), h = render->screenHeight();
     const int d = std::max(1, _downscale);
     std::vector<Engine::Color32> screen = render->ReadScreenPixels();
@@ -136,6 +164,8 @@ void ContactSheet::Capture() {
                 Engine::Color32(uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n), 255);
         }
     _tiles.push_back(std::move(tile));
+    _tileIsClear.push_back(clear);
+    _tileTimes.push_back(Engine::Time::time());
 }
 
 bool ContactSheet::Write(std::string& error) {
@@ -163,8 +193,11 @@ bool ContactSheet::Write(std::string& error) {
         error = _file + ": cannot write the PNG file";
         return false;
     }
-    Engine::Log::Info("[ContactSheet] wrote " + std::to_string(_tiles.size()) + " frames to " + _file);
-    std::printf("contact sheet: %s (%zu frames)\n", _file.c_str(), _tiles.size());
+    char span[64];
+    std::snprintf(span, sizeof span, "%.1f s to %.1f s", double(_tileTimes.front()), double(_tileTimes.back()));
+    Engine::Log::Info("[ContactSheet] wrote " + std::to_string(_tiles.size()) + " frames to " + _file + " (" + span +
+                      " of game time)");
+    std::printf("contact sheet: %s (%zu frames, %s of game time)\n", _file.c_str(), _tiles.size(), span);
     std::fflush(stdout);
     return true;
 }

@@ -2,7 +2,9 @@
 // --contact-sheet FILE: while the game plays, takes small copies of the screen
 // (every --sheet-every seconds of game time, and at every level clear) and, at the
 // end of the run, writes them side by side into one PNG, so that a whole headless
-// run can be looked at in one picture. Needs drawing (not with --render off).
+// run can be looked at in one picture. Needs drawing (not with --render off). A run
+// longer than the sheet holds thins it out as it goes (every second timed copy goes
+// and the time between copies doubles), so the sheet always spans the whole run.
 #include <string>
 #include <vector>
 
@@ -27,7 +29,10 @@ public:
     int TileCount() const { return int(_tiles.size()); }
 
 private:
-    void Capture();
+    void Capture(bool clear);
+    // The sheet is full: makes room by dropping every second timed copy (every
+    // second copy when only clears are left).
+    void Thin();
 
     Engine::Ref<Main> _main;
     int _columns = 6;           // tiles per row
@@ -42,6 +47,8 @@ private:
     bool _written = false;
     int _tileW = 0, _tileH = 0;
     std::vector<std::vector<Engine::Color32>> _tiles;
+    std::vector<bool> _tileIsClear;  // per tile: taken at a level clear
+    std::vector<float> _tileTimes;   // per tile: seconds of game time
     unsigned long long _frameEndToken = 0;
 };
 

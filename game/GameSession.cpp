@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "core/SaveData.h"
 #include "engine/app/Application.h"
@@ -66,7 +68,10 @@ void GameSession::Awake() {
         }
         // A developer option must not cost the player progress: without --data-dir the
         // run plays on a copy of the stored settings, and the real file stays as it is.
-        if (!Engine::CommandLine::Has("--data-dir")) PlayOnACopyOfTheStoredSettings();
+        if (!Engine::CommandLine::Has("--data-dir")) {
+            PlayOnACopyOfTheStoredSettings();
+            if (_rejected) return;
+        }
         // As if it were saved: Main's start-up then loads it like any saved index.
         SaveDataWrapper::SaveDataModel model;
         model.LevelIndex = int(*level);
@@ -105,14 +110,37 @@ void GameSession::Awake() {
         _frameEndToken = app->onFrameEnd.Subscribe([this] { OnFrameEnd(); });
 }
 
+namespace {
+// Copies of the stored settings made by this process. The application saves the
+// settings once more after the scene is gone, into the copy: the folders are removed
+// again when the process exits.
+std::vector<std::filesystem::path>& CopiesToRemove() {
+    static std::vector<std::filesystem::path> copies;
+    return copies;
+}
+void RemoveCopies() {
+    std::error_code ec;
+    for (const auto& dir : CopiesToRemove()) std::filesystem::remove_all(dir, ec);
+}
+}  // namespace
+
 void GameSession::PlayOnACopyOfTheStoredSettings() {
     namespace fs = std::filesystem;
     Engine::StoredSettings& settings = Engine::StoredSettings::Instance();
     const fs::path real = settings.FilePath();
     std::error_code ec;
-    _copyDirectory = fs::temp_directory_path(ec) / ("mercury-level-" + std::to_string(::getpid()));
-    fs::remove_all(_copyDirectory, ec);
-    fs::create_directories(_copyDirectory, ec);
+    // A folder of its own (mkdtemp: a new name, made by this process alone, so a name
+    // planted in the shared temporary folder is never used or removed).
+    std::string pattern = (fs::temp_directory_path(ec) / "mercury-level-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        Reject(std::string("--level without --data-dir: cannot make a folder for a copy of the stored settings in ") +
+                   fs::temp_directory_path(ec).string() + ": " + std::strerror(errno),
+               _rejected);
+        return;
+    }
+    _copyDirectory = pattern;
+    if (CopiesToRemove().empty()) std::atexit(RemoveCopies);
+    CopiesToRemove().push_back(_copyDirectory);
     if (fs::is_regular_file(real, ec)) fs::copy_file(real, _copyDirectory / real.filename(), ec);
     settings.SetDirectory(_copyDirectory);
     Engine::Log::Info("[GameSession] --level without --data-dir: playing on a copy of the stored settings in " +
@@ -199,10 +227,10 @@ void GameSession::OnFrameEnd() {
     const Main* main = _main.Get();
     const int cleared = main ? main->Statistics().levelsCleared : 0;
     if (outOfTime && !app->quitRequested() && _stopAfterLevels > 0 && cleared < _stopAfterLevels) {
-        std::fprintf(stderr, "mercury: the run reached its --seconds limit (%s s of game time) with %d of %d levels cleared\n",
-                     Engine::ToString(float(s.seconds)).c_str(), cleared, _stopAfterLevels);
-        Engine::Log::Warning("[GameSession] the run reached its --seconds limit with " + std::to_string(cleared) + " of " +
-                             std::to_string(_stopAfterLevels) + " levels cleared");
+        // One line, on stderr and in the log file alike.
+        Engine::Log::UserError("the run reached its --seconds limit (" + Engine::ToString(float(s.seconds)) +
+                               " s of game time) with " + std::to_string(cleared) + " of " +
+                               std::to_string(_stopAfterLevels) + " levels cleared");
         Engine::Application::Quit(1);
     }
     Finish();

@@ -157,10 +157,11 @@ void LevelManager::LoadLevel() {
     DestroyAllChildren();
     _currentLevel = nullptr;
     _lastLoadFellBack = false;
+    _lastLoadError.clear();
     const int count = LevelCount();
     if (count == 0) {
-        Engine::Log::Error("[LevelManger] LoadLevel - the level list " +
-                           std::string(_levelList ? _levelList->path() : std::string("(unset)")) + " has no levels");
+        _lastLoadError = "the level list " + std::string(_levelList ? _levelList->path() : std::string("(unset)")) +
+                         " has no levels";
         return;
     }
     if (_currentLevelIndex < 0 || _currentLevelIndex >= count) {
@@ -185,8 +186,7 @@ void LevelManager::LoadLevel() {
         level = CreateLevel(0, error);
     }
     if (!level) {
-        Engine::Log::Error("[LevelManger] LoadLevel - cannot load level " + std::to_string(_currentLevelIndex) + " (" +
-                           error + ")");
+        _lastLoadError = "cannot load level " + std::to_string(_currentLevelIndex) + ": " + error;
         return;
     }
     _currentLevel = level;

@@ -80,6 +80,9 @@ public:
     // True when the last LoadLevel loaded level 0 in place of the level at the index
     // (an index outside the list, or a template that cannot be loaded).
     bool LastLoadFellBack() const { return _lastLoadFellBack; }
+    // Why the last LoadLevel left no current level (the file and field), else empty.
+    // It is not logged here: the caller stops the run with it as bad data.
+    const std::string& LastLoadError() const { return _lastLoadError; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
     int CurrentLevelIndex() const { return _currentLevelIndex; }
     int LevelCount() const;
@@ -99,6 +102,7 @@ private:
     Engine::Ref<Level> _currentLevel;
     int _currentLevelIndex = 0;
     bool _lastLoadFellBack = false;
+    std::string _lastLoadError;
 };
 
 }  // namespace Game

@@ -126,8 +126,8 @@ void Main::LoadLevel() {
     lm->LoadLevel();
     if (!lm->CurrentLevel()) {
         // Not even level 0 loads: the game has nothing to play. That is bad data, not a
-        // run that ended normally; the level manager has logged the file and the field.
-        Engine::Log::Error("[Main] no level can be loaded; the game stops");
+        // run that ended normally: one line naming the file and the field, status 2.
+        Engine::Log::UserError(lm->LastLoadError() + "; no level can be played");
         Engine::Application::Quit(2);
         return;
     }

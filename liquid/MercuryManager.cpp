@@ -41,14 +41,18 @@ void MercuryManager::Initialize() {
         // The shader's arrays hold MAX_METABALL_COUNT bodies: a level with more spawners
         // is an authoring error. The player's spawners and the first others up to the
         // capacity are kept (in their order), the rest are reported and skipped, so the
-        // level stays playable and its cost bounded.
+        // level stays playable and its cost bounded. More player spawners than that keep
+        // their last ones (the last player spawner is the one played).
         const int capacity = MetaballController::MAX_METABALL_COUNT;
         if (static_cast<int>(spawners.size()) > capacity) {
             const size_t given = spawners.size();
             int players = 0;
             for (MercurySpawner* s : spawners) players += s->IsPlayer() ? 1 : 0;
+            int playersToDrop = std::max(0, players - capacity);
             int othersLeft = std::max(0, capacity - players);
-            std::erase_if(spawners, [&](MercurySpawner* s) { return !s->IsPlayer() && othersLeft-- <= 0; });
+            std::erase_if(spawners, [&](MercurySpawner* s) {
+                return s->IsPlayer() ? playersToDrop-- > 0 : othersLeft-- <= 0;
+            });
             Engine::Log::Error(where + std::to_string(given) + " blob spawners, more than the " +
                                std::to_string(capacity) + " bodies the liquid can draw; only " +
                                std::to_string(spawners.size()) + " are spawned");

@@ -127,7 +127,7 @@ bool Application::ParseSettings(AppSettings& s, std::string& error) {
     auto positive = [&](const char* name, float& into) {
         if (auto v = CommandLine::GetNumber(name, error)) {
             if (!(*v > 0) || !std::isfinite(*v) || *v > 10) {
-                error = std::string(name) + " expects a number of seconds above 0";
+                error = std::string(name) + " expects a number of seconds above 0, at most 10";
                 return false;
             }
             into = float(*v);
@@ -161,7 +161,7 @@ bool Application::ParseSettings(AppSettings& s, std::string& error) {
     };
     if (!pixels("--width", s.width) || !pixels("--height", s.height)) return false;
     if (auto v = CommandLine::GetNumber("--dpi", error)) {
-        if (!(*v > 0) || *v > 2000) error = "--dpi expects a density above 0";
+        if (!(*v > 0) || *v > 2000) error = "--dpi expects a density above 0, at most 2000";
         s.dpi = float(*v);
     }
     return error.empty();

@@ -12,6 +12,20 @@ namespace Engine {
 SdlPlatform::~SdlPlatform() { Shutdown(); }
 
 bool SdlPlatform::Initialize(const AppSettings& settings, std::string& error) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+    // No display named at all: say so before any video driver is probed, so that
+    // no driver library prints its own complaint or stays loaded behind the message.
+    auto named = [](const char* variable) {
+        const char* v = SDL_getenv(variable);
+        return v && *v;
+    };
+    if (!asked && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be opened); "
+                "use --headless to run without one";
+        return false;
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("cannot open a window (") + SDL_GetError() +
                 "); use --headless on a machine without a display";
@@ -21,7 +35,6 @@ bool SdlPlatform::Initialize(const AppSettings& settings, std::string& error) {
     // dummy), and the game would run invisibly. Unless someone asked for such a driver
     // by name, say that there is no display and stop.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const std::string used = driver ? driver : "";
     if ((used == "offscreen" || used == "dummy" || used == "evdev") && !(asked && used == asked)) {
         error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be opened); "

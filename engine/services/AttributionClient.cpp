@@ -397,7 +397,6 @@ void AttributionClient::EndBatch() {
 }
 
 void AttributionClient::Commit(std::vector<Record>& added) {
-    bool written;
     Snapshot snapshot;
     {
         std::lock_guard lock(mutex_);
@@ -418,10 +417,16 @@ void AttributionClient::Commit(std::vector<Record>& added) {
     }
     // The file write happens outside the lock (the worker and the frame's
     // dispatch go on); it may wait for a write of the worker's under way.
-    written = WriteSnapshot(snapshot);
-    if (!written)
+    bool say = false;
+    if (!WriteSnapshot(snapshot)) {
+        // Said once until a write succeeds again.
+        std::lock_guard lock(mutex_);
+        say = !reportedKeptInMemory_;
+        reportedKeptInMemory_ = true;
+    }
+    if (say)
         Log::Error("[Attribution] " + std::to_string(added.size()) + " record(s) kept in memory only: " +
-                   outboxPath_.string() + " could not be written");
+                   outboxPath_.string() + " could not be written (and so are the next ones until it can be)");
     wake_.notify_all();
 }
 
@@ -456,8 +461,13 @@ bool AttributionClient::WriteSnapshot(const Snapshot& snapshot) {
     const bool written = WriteFileAtomically(outboxPath_, snapshot.text, error);
     if (written) changesWritten_ = snapshot.changes;
     std::lock_guard lock(mutex_);
-    if (written) durable_ = std::max(durable_, snapshot.changes);
-    else mainQueue_.push_back([error] { Log::Error("[Attribution] " + error); });
+    if (written) {
+        durable_ = std::max(durable_, snapshot.changes);
+        reportedWriteErrors_.clear();
+        reportedKeptInMemory_ = false;
+    } else if (reportedWriteErrors_.insert(error).second) {
+        mainQueue_.push_back([error] { Log::Error("[Attribution] " + error); });
+    }
     return written;
 }
 

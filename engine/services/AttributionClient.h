@@ -44,6 +44,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -255,6 +256,10 @@ private:
     // the other way round (fileMutex_ first, then mutex_).
     std::mutex fileMutex_;
     uint64_t changesWritten_ = 0;  // under fileMutex_
+    // A folder that cannot be written fails every write the same way: each cause is
+    // logged once, until a write succeeds again (under mutex_).
+    std::set<std::string> reportedWriteErrors_;
+    bool reportedKeptInMemory_ = false;
 
     // Main thread only.
     bool started_ = false;

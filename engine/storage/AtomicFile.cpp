@@ -58,7 +58,9 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     const fs::path temp = TempPathFor(file);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "cannot write " + Quoted(file) + ": cannot open " + Quoted(temp) + ": " + ErrnoText(errno);
+        // The messages name the file and the step, not the temporary's own name (new
+        // with every write), so that a cause that fails every save reads the same each time.
+        error = "cannot write " + Quoted(file) + ": cannot create its temporary file: " + ErrnoText(errno);
         return false;
     }
     // The data must be on the disk before the rename makes it the file, or a
@@ -74,13 +76,13 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
         failure = errno;
     }
     if (!written) {
-        error = "cannot write " + Quoted(file) + ": writing " + Quoted(temp) + " failed: " + ErrnoText(failure);
+        error = "cannot write " + Quoted(file) + ": writing its temporary file failed: " + ErrnoText(failure);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         failure = errno;
-        error = "cannot write " + Quoted(file) + ": renaming " + Quoted(temp) + " failed: " + ErrnoText(failure);
+        error = "cannot write " + Quoted(file) + ": renaming its temporary file over it failed: " + ErrnoText(failure);
         ::unlink(temp.c_str());
         return false;
     }

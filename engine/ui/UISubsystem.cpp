@@ -1,5 +1,8 @@
 #include "engine/ui/UISubsystem.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -99,8 +102,18 @@ void DrawQuads(const std::vector<UIQuad>& quads, const Camera* worldCamera) {
 
 }  // namespace
 
-bool UISubsystem::Initialize(Application& app, std::string&) {
+bool UISubsystem::Initialize(Application& app, std::string& error) {
     app_ = &app;
+    // Written at the end of the run: a path that cannot be written is found out now.
+    if (const std::string file = CommandLine::Get("--ui-layout", ""); !file.empty()) {
+        const bool existed = std::filesystem::exists(file);
+        if (!std::ofstream(file, std::ios::app)) {
+            error = "--ui-layout: cannot write " + file + ": " + std::strerror(errno);
+            return false;
+        }
+        std::error_code ec;
+        if (!existed) std::filesystem::remove(file, ec);
+    }
     return true;
 }
 

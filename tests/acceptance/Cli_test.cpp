@@ -101,12 +101,23 @@ TEST(Cli, BadArgumentsExitWithStatusTwoAndOneLine) {
         {"--headless --frames 3 --scene DemoMercury --autoplay", "--autoplay"},
         {"--headless --frames 3 --scene DemoMetaball --summary DATA/s.json", "--summary"},
         {"--headless --frames 3 --scene DemoMetaball --contact-sheet SHEET", "--contact-sheet"},
+        {"--headless --frames 3 --ui-layout /nonexistent/ui.json", "/nonexistent/ui.json"},
+        {"--headless --frames 3 --fixed-dt 11", "at most 10"},
+        {"--headless --frames 3 --dpi 2001", "at most 2000"},
+        // No level loads at all (level 0 broken too): bad data, said once with the file and field.
+        {"--headless --frames 3 --assets BROKEN", "Levels/Level01.json: /components/0/type"},
     };
+    // A copy of the game's assets whose first level cannot be built.
+    const fs::path broken = FreshDir("cli-broken-assets") / "assets";
+    fs::copy(fs::path(MERCURY_SOURCE_DIR) / "assets", broken, fs::copy_options::recursive);
+    std::ofstream(broken / "Levels" / "Level01.json", std::ios::trunc)
+        << R"({"name": "Level01", "components": [{"type": "NoSuchComponent"}]})";
     for (auto& c : cases) {
         fs::path data = FreshDir("cli-bad");
         std::ofstream(data / "settings.json") << "{}";
         std::string args = c.args;
-        for (auto [key, value] : {std::pair{"SHEET", (data / "sheet.png").string()}, std::pair{"DATA", data.string()}})
+        for (auto [key, value] : {std::pair{"SHEET", (data / "sheet.png").string()}, std::pair{"DATA", data.string()},
+                                  std::pair{"BROKEN", broken.string()}})
             if (auto at = args.find(key); at != std::string::npos) args.replace(at, std::string(key).size(), value);
         const std::string dataOption = args.find("--data-dir") == std::string::npos ? "--data-dir " + data.string() : "";
         RunResult r = RunMercury("--headless --quiet --render off " + dataOption + " " + args);

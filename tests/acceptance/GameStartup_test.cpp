@@ -65,15 +65,20 @@ TEST(GameStartup, ASaveFromALongerListStartsAtLevelZeroAndKeepsTheProgress) {
 }
 
 TEST(GameStartup, LevelWithoutADataFolderLeavesTheRealSaveAlone) {
-    const fs::path home = GameRun::FreshDir("level-copy") / "xdg";
+    const fs::path run = GameRun::FreshDir("level-copy");
+    const fs::path home = run / "xdg", temp = run / "tmp";
     fs::create_directories(home / "mercury");
+    fs::create_directories(temp);
     std::ofstream(home / "mercury" / "settings.json") << R"({"SAVE_DATA_KEY": "{\"LevelIndex\":7}"})";
-    const std::string cmd = "XDG_DATA_HOME=" + home.string() + " " + std::string(MERCURY_BINARY_DIR) +
+    const std::string cmd = "XDG_DATA_HOME=" + home.string() + " TMPDIR=" + temp.string() + " " +
+                            std::string(MERCURY_BINARY_DIR) +
                             "/mercury --headless --quiet --render off --frames 5 --level 2 >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(home / "mercury" / "settings.json");
     const auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j.value("SAVE_DATA_KEY", ""), "{\"LevelIndex\":7}");
+    // The copy it played on is gone with the run (the last save at exit included).
+    EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
 }
 
 TEST(GameStartup, BadValuesOfTheGameOptionsStopWithStatusTwo) {
@@ -81,6 +86,23 @@ TEST(GameStartup, BadValuesOfTheGameOptionsStopWithStatusTwo) {
         GameRun::Result r = GameRun::Run("bad-option", std::string("--render off --frames 4 ") + args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
     }
+}
+
+// A run asked for more levels than it clears in its --seconds did not do what it was
+// asked: status 1, said in one line (on stderr and in the log), and the summary tells how far it got.
+TEST(GameStartup, ALevelsRunThatRunsOutOfTimeEndsWithStatusOne) {
+    GameRun::Result r = GameRun::Run("out-of-time", "--render off --autoplay --level 0 --levels 2 --seconds 3");
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string says = "the run reached its --seconds limit (3 s of game time) with 0 of 2 levels cleared";
+    EXPECT_NE(r.output.find("mercury: " + says + "\n"), std::string::npos) << r.output;
+    size_t times = 0;
+    for (size_t at = r.output.find("--seconds limit"); at != std::string::npos; at = r.output.find("--seconds limit", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << r.output;
+    const auto log = r.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), says), log.end()) << r.output;
+    ASSERT_TRUE(r.Summary().is_object()) << r.output;
+    EXPECT_EQ(r.Summary()["levelsCleared"], 0);
 }
 
 TEST(GameStartup, TheSummaryCountsFramesAndGameTime) {

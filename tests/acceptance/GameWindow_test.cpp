@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -269,11 +270,15 @@ TEST(GameWindow, DragRetryAndQuitInARealXWindow) {
 
 TEST(GameWindow, WithoutADisplayTheGameSaysSoAndStopsWithStatusTwo) {
     const fs::path dir = GameRun::FreshDir("no-display");
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(MERCURY_BINARY_DIR) +
-                            "/mercury --frames 5 --data-dir " + (dir / "data").string() + " 2>&1; echo \"status $?\"";
+    // Without XDG_RUNTIME_DIR too, as on a bare CI machine: no driver library may add
+    // a complaint of its own to the one line.
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " +
+                            std::string(MERCURY_BINARY_DIR) + "/mercury --quiet --frames 5 --data-dir " +
+                            (dir / "data").string() + " 2>&1; echo \"status $?\"";
     const std::string out = Output(cmd);
-    EXPECT_NE(out.find("mercury: no display"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("mercury: no display", 0), 0u) << out;
     EXPECT_NE(out.find("use --headless"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "one line and the status:\n" << out;
     EXPECT_NE(out.find("status 2"), std::string::npos) << out;
 }
 

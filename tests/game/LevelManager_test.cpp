@@ -110,10 +110,11 @@ TEST_F(GameApp, NoLoadableLevelStopsTheGameAsBadData) {
     Frames(2);
     EXPECT_EQ(Current(), nullptr);
     EXPECT_TRUE(app.quitRequested());
-    EXPECT_EQ(Lines("[Main] no level can be loaded; the game stops").size(), 1u);
-    bool named = false;
-    for (auto& m : log->sink().Messages(Engine::LogLevel::Error)) named = named || m.find("Levels/A") != std::string::npos;
-    EXPECT_TRUE(named);
+    // Said once, as the one line of a bad-data stop, naming the file and the field.
+    const auto errors = log->sink().Messages(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Levels/A.json: /components/0/type"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("no level can be played"), std::string::npos) << errors[0];
 }
 
 TEST_F(GameApp, ATemplateWithoutLevelComponentIsRejected) {

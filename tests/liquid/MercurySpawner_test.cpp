@@ -3,10 +3,13 @@
 // local scale), and the manager's spawning pass (hierarchy order of the spawners,
 // the player template for the player spawner, the last player spawner wins, only
 // bodies under the mercury root are collected).
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Template.h"
 #include "liquid/MercurySpawner.h"
+#include "liquid/MetaballController.h"
 #include "tests/liquid/MercuryTestScene.h"
 
 using namespace MercuryTest;
@@ -120,6 +123,40 @@ TEST_F(Spawning, BodiesOutsideTheMercuryRootAreNotCollectedButPlacedOnesAre) {
     ASSERT_EQ(manager->MercuryControllers().size(), 1u);
     EXPECT_EQ(manager->MercuryControllers()[0].Get(), placed);
 }
+
+// The liquid draws at most its capacity of bodies: spawners past it are reported
+// once and skipped, players before the others, and of the players the last ones (the
+// last is the one played), so a level with a thousand copies of a spawner stays cheap.
+struct CapCase {
+    const char* name;
+    int players, others;
+    int playersKept;
+};
+
+class SpawnCap : public Spawning, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(SpawnCap, SpawnersPastTheCapacityAreReportedAndSkipped) {
+    const CapCase& c = GetParam();
+    const int capacity = MetaballController::MAX_METABALL_COUNT;
+    manager->SetSpawnAnchor(root->transform());
+    for (int i = 0; i < c.players + c.others; ++i)
+        Spawner(i < c.players ? "P" : "S", spawners->transform(), {float(i), 0, 0}, i < c.players);
+    manager->Initialize();
+    const auto names = Names(manager->MercuryControllers());
+    ASSERT_EQ(int(names.size()), capacity);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PlayerBody"), c.playersKept);
+    ASSERT_NE(manager->PlayerMercuryController(), nullptr);
+    EXPECT_NEAR(manager->PlayerMercuryController()->transform()->position().x, float(c.players - 1), 1e-4f);
+    EXPECT_TRUE(log->Contains(std::to_string(c.players + c.others) + " blob spawners, more than the " +
+                              std::to_string(capacity) + " bodies the liquid can draw; only " +
+                              std::to_string(capacity) + " are spawned"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mercury, SpawnCap,
+                         ::testing::Values(CapCase{"OthersPastTheCapacity", 2, 40, 2},
+                                           CapCase{"PlayersPastTheCapacity", 40, 3,
+                                                   MetaballController::MAX_METABALL_COUNT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Spawning, AnEntryWithoutATemplateIsReportedAndSkipped) {
     settings->MercurySettingsInfos()[0]._mercuryControllerSubTemplate = nullptr;

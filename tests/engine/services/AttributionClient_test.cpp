@@ -149,6 +149,21 @@ TEST_F(ClientTest, AFullOutboxDropsTheOldestWithAWarning) {
     EXPECT_NE(warnings[0].find("the outbox is full (3 records); dropped the oldest record"), std::string::npos);
 }
 
+// A folder where no file can be made (whoever runs the test, root too): every write of
+// the outbox fails the same way, and each cause is said once, not once a record.
+TEST_F(ClientTest, AnOutboxThatCannotBeWrittenIsReportedOncePerCause) {
+    auto options = Options();
+    options.directory = "/proc/self";
+    AttributionClient client(options);
+    client.Start({});
+    for (const char* tag : {"1", "2", "3", "4", "5"}) Track(client, tag);
+    client.DispatchMainThread();
+    EXPECT_EQ(client.PendingRecords().size(), 6u);  // the session and the five, in memory
+    const auto errors = log->sink().Messages(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    for (const std::string& e : errors) EXPECT_NE(e.find("/proc/self/attribution-outbox.json"), std::string::npos) << e;
+}
+
 struct BadOutbox {
     const char* name;
     const char* text;

@@ -365,13 +365,29 @@ TEST_F(StoredSettingsTest, OnlyARegularFileOfASaneSizeIsRead) {
 TEST_F(StoredSettingsTest, TheSameSaveErrorIsLoggedOncePerCause) {
     fs::create_directories(dir_);
     WriteFile(dir_ / "blocker", "x");
-    Engine::StoredSettings settings(dir_ / "blocker" / "sub");  // a file where a folder must be
-    Engine::ScopedMemoryLog log;
-    for (int i = 0; i < 5; ++i) {
-        settings.SetInt("n", i);
-        EXPECT_FALSE(settings.Save());
+    const struct {
+        const char* cause;
+        fs::path folder;
+    } cases[] = {
+        {"a file where the folder must be", dir_ / "blocker" / "sub"},
+        // A folder that takes no new file, whoever runs the test (root too): every
+        // save fails at its temporary file, which has a new name each time.
+        {"a folder where no file can be made", "/proc/self"},
+    };
+    for (const auto& c : cases) {
+        Engine::StoredSettings settings(c.folder);
+        Engine::ScopedMemoryLog log;
+        for (int i = 0; i < 5; ++i) {
+            settings.SetInt("n", i);
+            EXPECT_FALSE(settings.Save()) << c.cause;
+            settings.SetInt("m", i);
+            settings.SaveInBackground();
+            settings.Flush();
+        }
+        const auto errors = log->Messages(Engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << c.cause;
+        EXPECT_NE(errors[0].find(settings.FilePath().string()), std::string::npos) << c.cause << ": " << errors[0];
     }
-    EXPECT_EQ(log->Messages(Engine::LogLevel::Error).size(), 1u);
 }
 
 TEST_F(StoredSettingsTest, BackgroundSavesLandInOrderAndASyncSaveWinsOverOlderOnes) {
