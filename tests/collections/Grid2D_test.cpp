@@ -79,7 +79,8 @@ TEST(Grid2DTest, CoordinatesOffTheGridAreNeverTakenForTheCellOfTheSameIndex) {
     };
     const Case cases[] = {{5, 0, "(1, 1)"}, {4, 0, "(0, 1)"}, {-1, 2, "(3, 1)"}, {1, -1, "nothing"}, {0, 3, "nothing"}};
     for (const auto& c : cases) {
-        const std::string at = "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") index of " + c.aliases;
+        std::string at = "(";
+        at += std::to_string(c.x) + ", " + std::to_string(c.y) + ") index of " + c.aliases;
         EXPECT_FALSE(g.ContainsGridCell(c.x, c.y)) << at;
         EXPECT_FALSE(g.TryAddGridCell(c.x, c.y)) << at;
         EXPECT_EQ(g.AddGridCell(c.x, c.y), (GridCell2D{c.x, c.y})) << at;
