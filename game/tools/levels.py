@@ -500,8 +500,8 @@ WORLDS = [
                  "DropCollection", "SplitAndDodge", "FoundryFloor"]),
     ("Glass Garden", ["Level05", "Carousel", "Level06", "SeedDrill", "Level07", "Level08", "Glasshouse",
                       "PillarGarden", "ThornRing", "GardenGate"]),
-    ("Night Refinery", ["Level09", "NightShift", "Pendulum", "Level10", "RefineryRun", "Level11", "Overtime",
-                        "LastShift", "Clockwork", "Level12"]),
+    ("Night Refinery", ["Level09", "Level10", "RefineryRun", "Level11", "Overtime", "LastShift", "NightShift",
+                        "Pendulum", "Clockwork", "Level12"]),
 ]
 
 # The level list before this one (revision 1): a save that indexes it is carried
