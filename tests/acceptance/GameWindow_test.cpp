@@ -209,9 +209,21 @@ TEST(GameWindow, DragRetryAndQuitInARealXWindow) {
     const double scale = std::sqrt(ww / 1080.0 * wh / 1920.0);
     const int handleX = ww / 2, handleY = int(wh - (24 + 125 - 14) * scale);
 
-    // Let the first frames settle, then the still stage.
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_EQ(std::system(("xwd -root -silent > " + (dir / "before.xwd").string()).c_str()), 0);
+    // The play area between the bands, where the stage is drawn.
+    const int top = wy + int(300 * scale), height = int(wh - 600 * scale);
+    // Screenshots are taken until they show what is waited for (a slow machine draws
+    // its first frames late), within a generous limit.
+    auto shoot = [&](const char* name, Shot& shot) {
+        return std::system(("xwd -root -silent > " + (dir / name).string()).c_str()) == 0 && shot.Read(dir / name) &&
+               wx + ww <= shot.width && wy + wh <= shot.height;
+    };
+    // The still stage, once the window shows a drawn frame.
+    Shot before;
+    ASSERT_TRUE(WaitFor([&] { return shoot("before.xwd", before) && before.Levels(wx, top, ww, height) > 6; }, 60s))
+        << "the window shows no drawn frame\n" << GameRun::ReadFile(dir / "out.txt");
+    // Past the level's intro card, so that what changes next is the stage.
+    std::this_thread::sleep_for(3000ms);
+    ASSERT_TRUE(shoot("before.xwd", before));
 
     // Press on the handle and drag it most of the way to the right, holding it there.
     const std::string w = " --window " + window + " ";
@@ -225,8 +237,10 @@ TEST(GameWindow, DragRetryAndQuitInARealXWindow) {
                      std::to_string(handleY))
                         .c_str());
     }
-    std::this_thread::sleep_for(2500ms);
-    ASSERT_EQ(std::system(("xwd -root -silent > " + (dir / "during.xwd").string()).c_str()), 0);
+    // Held there, the stage tilts: the play area changes on screen.
+    Shot during;
+    const bool moved = WaitFor(
+        [&] { return shoot("during.xwd", during) && during.Difference(before, wx, top, ww, height) > 2.0; }, 60s);
     std::system("xdotool mouseup 1");
     std::this_thread::sleep_for(500ms);
 
@@ -256,16 +270,9 @@ TEST(GameWindow, DragRetryAndQuitInARealXWindow) {
     EXPECT_EQ(summary["retries"], 1);
     EXPECT_GT(summary["maxTiltDegrees"].get<double>(), 10.0) << summary.dump();
 
-    // The screenshots: the window shows a drawn frame, and the play area between the
-    // bands changed while the stage was tilted.
-    Shot before, during;
-    ASSERT_TRUE(before.Read(dir / "before.xwd"));
-    ASSERT_TRUE(during.Read(dir / "during.xwd"));
-    ASSERT_LE(wx + ww, before.width);
-    ASSERT_LE(wy + wh, before.height);
-    const int top = wy + int(300 * scale), height = int(wh - 600 * scale);
+    // The screenshots: the play area between the bands changed while the stage was tilted.
+    EXPECT_TRUE(moved) << "the stage did not move on screen";
     EXPECT_GT(during.Levels(wx, top, ww, height), 6) << "the window shows no drawn frame";
-    EXPECT_GT(during.Difference(before, wx, top, ww, height), 2.0) << "the stage did not move on screen";
 }
 
 TEST(GameWindow, WithoutADisplayTheGameSaysSoAndStopsWithStatusTwo) {
