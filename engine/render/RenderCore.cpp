@@ -195,6 +195,20 @@ void BindGlobalTextures() {
     glBindTexture(GL_TEXTURE_2D, g_globals.cameraDepthTexture ? g_globals.cameraDepthTexture : FallbackDepthTexture());
 }
 
+// The skinned item's bone matrices into the shared bones buffer (made again when the
+// context was), bound at the bones' binding point.
+void UploadBones(const std::vector<Matrix4x4>& bones) {
+    if (!g_bonesUbo || g_bonesGen != RenderGL::ContextGeneration()) {
+        glGenBuffers(1, &g_bonesUbo);
+        g_bonesGen = RenderGL::ContextGeneration();
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, g_bonesUbo);
+    const size_t n = std::min(bones.size(), size_t(kMaxBones));
+    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(kMaxBones * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(n * sizeof(Matrix4x4)), bones.data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, kBonesBinding, g_bonesUbo);
+}
+
 }  // namespace
 
 FrameGlobals& Globals() { return g_globals; }
@@ -278,17 +292,7 @@ bool Draw(const DrawItem& item, ShaderPass* pass) {
         if (!v && decl) v = &decl->defaultValue;
         UploadValue(s, v, decl);
     }
-    if (skinned && p->bonesBlock >= 0) {
-        if (!g_bonesUbo || g_bonesGen != RenderGL::ContextGeneration()) {
-            glGenBuffers(1, &g_bonesUbo);
-            g_bonesGen = RenderGL::ContextGeneration();
-        }
-        glBindBuffer(GL_UNIFORM_BUFFER, g_bonesUbo);
-        const size_t n = std::min(item.bones->size(), size_t(kMaxBones));
-        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(kMaxBones * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(n * sizeof(Matrix4x4)), item.bones->data());
-        glBindBufferBase(GL_UNIFORM_BUFFER, kBonesBinding, g_bonesUbo);
-    }
+    if (skinned && p->bonesBlock >= 0) UploadBones(*item.bones);
     if (!item.mesh->Bind()) return false;
     item.mesh->DrawSubMesh(item.subMesh);
     return true;
@@ -307,17 +311,7 @@ bool DrawDepthOnly(const DrawItem& item, const ShaderPass& pass) {
     ApplyState(s);
     SetGlobals(*p);
     SetModel(*p, item.model);
-    if (skinned && p->bonesBlock >= 0) {
-        if (!g_bonesUbo || g_bonesGen != RenderGL::ContextGeneration()) {
-            glGenBuffers(1, &g_bonesUbo);
-            g_bonesGen = RenderGL::ContextGeneration();
-        }
-        glBindBuffer(GL_UNIFORM_BUFFER, g_bonesUbo);
-        const size_t n = std::min(item.bones->size(), size_t(kMaxBones));
-        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(kMaxBones * sizeof(Matrix4x4)), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(n * sizeof(Matrix4x4)), item.bones->data());
-        glBindBufferBase(GL_UNIFORM_BUFFER, kBonesBinding, g_bonesUbo);
-    }
+    if (skinned && p->bonesBlock >= 0) UploadBones(*item.bones);
     if (!item.mesh->Bind()) return false;
     item.mesh->DrawSubMesh(item.subMesh);
     return true;
