@@ -20,7 +20,7 @@
 // replaced global operator new), and the time of the frames from entering Loading to
 // reaching Playing on retries of the level (target: under 20 ms).
 //
-//     bench_game_level [FRAMES] [LEVEL...]    (default 900 frames, every level)
+//     bench_game_level [FRAMES] [LEVEL...]    (default 900 frames, every level of the list)
 //     bench_game_level busy [LEVEL...]        (only the loads, while another thread
 //                                              keeps writing and syncing a large file)
 //     bench_game_level playthrough [SECONDS]  (a whole autoplayed run: game seconds
@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include "engine/app/Application.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -129,6 +130,7 @@ struct App {
     Engine::Application app;
     Game::Main* main = nullptr;
     std::filesystem::path data;
+    int levelCount = 0;  // of the shipped level list
     bool Start(int level) {
         namespace fs = std::filesystem;
         // One folder per process: runs side by side do not share a store.
@@ -142,8 +144,19 @@ struct App {
             std::fprintf(stderr, "bench_game_level: %s\n", error.c_str());
             return false;
         }
-        if (level >= 0)
+        // The shipped list: its revision marks the seeded index as one of this list (a
+        // save without it would be taken for an index of the former list and carried
+        // over by name), and its length is the run's level count.
+        auto list = Engine::Assets::TryLoad<Game::LevelListAsset>("Settings/LevelList", error);
+        if (!list) {
+            std::fprintf(stderr, "bench_game_level: %s\n", error.c_str());
+            return false;
+        }
+        levelCount = int(list->Levels.size());
+        if (level >= 0) {
             Engine::StoredSettings::Instance().SetString("SAVE_DATA_KEY", "{\"LevelIndex\":" + std::to_string(level) + "}");
+            Engine::StoredSettings::Instance().SetInt(Game::LevelManager::LIST_REVISION_KEY, list->_revision);
+        }
         if (!app.LoadScene("Game", error)) {
             std::fprintf(stderr, "bench_game_level: %s\n", error.c_str());
             return false;
@@ -221,7 +234,7 @@ int Playthrough(double seconds) {
     if (!a.Start(0)) return 1;
     const auto t0 = Clock::now();
     long long frames = 0;
-    while (Engine::Time::time() < seconds && a.main->Statistics().levelsCleared < 12 && !a.app.quitRequested()) {
+    while (Engine::Time::time() < seconds && a.main->Statistics().levelsCleared < a.levelCount && !a.app.quitRequested()) {
         a.app.RunFrame();
         ++frames;
     }
@@ -253,8 +266,21 @@ int main(int argc, char** argv) {
         first = 2;
     }
     for (int i = first; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
-    if (levels.empty())
-        for (int i = 0; i < 12; ++i) levels.push_back(i);
+    if (levels.empty()) {
+        std::string error;
+        Engine::AppSettings s;
+        s.headless = true;
+        Engine::Application probe;  // only for the asset folder: the list's length
+        const auto list = probe.Initialize(s, error)
+                              ? Engine::Assets::TryLoad<Game::LevelListAsset>("Settings/LevelList", error)
+                              : nullptr;
+        probe.Shutdown();
+        if (!list) {
+            std::fprintf(stderr, "bench_game_level: %s\n", error.c_str());
+            return 1;
+        }
+        for (int i = 0; i < int(list->Levels.size()); ++i) levels.push_back(i);
+    }
 
     std::unique_ptr<BusyDisk> disk;
     if (busy)
@@ -262,10 +288,10 @@ int main(int argc, char** argv) {
                                           ("mercury-bench-busy-disk-" + std::to_string(::getpid())));
 
     if (!busy)
-        std::printf("%-8s %6s %8s %8s %8s %8s %8s %7s %7s %7s %7s %8s %8s\n", "level", "frames", "bullet", "layer",
+        std::printf("%-14s %6s %8s %8s %8s %8s %8s %7s %7s %7s %7s %8s %8s\n", "level", "frames", "bullet", "layer",
                     "game", "level", "mercury", "game%", "a.out", "a.step", "a.hand", "load ms", "worst ms");
     else
-        std::printf("%-8s %8s %8s   (loads while another thread writes and syncs 32 MB chunks)\n", "level",
+        std::printf("%-14s %8s %8s   (loads while another thread writes and syncs 32 MB chunks)\n", "level",
                     "load ms", "worst ms");
     bool ok = true;
     double worstShare = 0, worstLoad = 0;
@@ -282,7 +308,7 @@ int main(int argc, char** argv) {
         const double loadWorst = f.loads.empty() ? 0 : f.loads.back() * 1e3;
         worstLoad = std::max(worstLoad, loadWorst);
         if (busy) {
-            std::printf("%-8s %8.2f %8.2f\n", f.name.c_str(), loadMedian, loadWorst);
+            std::printf("%-14s %8.2f %8.2f\n", f.name.c_str(), loadMedian, loadWorst);
             continue;
         }
         const double n = f.frames;
@@ -294,7 +320,7 @@ int main(int argc, char** argv) {
         const double share = bullet > 0 ? 100.0 * game / bullet : 0;
         const long long inStep = f.physics.allocationsInStep, inHandlers = f.physics.allocationsInDelivery;
         const long long outside = f.allocations - inStep - inHandlers;
-        std::printf("%-8s %6d %8.1f %8.1f %8.1f %8.1f %8.1f %6.1f%% %7.3f %7.3f %7.3f %8.2f %8.2f\n", f.name.c_str(),
+        std::printf("%-14s %6d %8.1f %8.1f %8.1f %8.1f %8.1f %6.1f%% %7.3f %7.3f %7.3f %8.2f %8.2f\n", f.name.c_str(),
                     f.frames, bullet, layer, game, levelUs, mercury, share, double(outside) / n, double(inStep) / n,
                     double(inHandlers) / n, loadMedian, loadWorst);
         worstShare = std::max(worstShare, share);
