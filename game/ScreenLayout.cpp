@@ -1,6 +1,7 @@
 #include "game/ScreenLayout.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -47,8 +48,19 @@ SafeMargins ScreenBand::MarginsFor(Engine::Vector2 canvasSize) {
     return m;
 }
 
+namespace {
+// The enabled bands, kept as they are enabled and disabled, so that the play area
+// (asked several times a frame by the camera's framing) needs no scene search.
+std::vector<ScreenBand*>& EnabledBands() {
+    static std::vector<ScreenBand*> bands;
+    return bands;
+}
+}  // namespace
+
 void ScreenBand::Awake() { Apply(); }
 void ScreenBand::Update() { Apply(); }
+void ScreenBand::OnEnable() { EnabledBands().push_back(this); }
+void ScreenBand::OnDisable() { std::erase(EnabledBands(), this); }
 
 void ScreenBand::Apply() {
     auto* rt = gameObject()->GetComponent<Engine::RectTransform>();
@@ -70,14 +82,14 @@ Engine::Rect ScreenBand::ScreenRect() const {
 Engine::Rect ScreenBand::PlayArea() {
     const Engine::Vector2Int screen = Engine::Canvas::screenSize();
     float bottom = 0, top = float(screen.y);
-    if (Engine::Scene* scene = Engine::Scene::Active()) {
-        for (ScreenBand* band : scene->FindObjectsOfType<ScreenBand>()) {
-            const Engine::Rect r = band->ScreenRect();
-            if (band->IsTop())
-                top = std::min(top, r.y);
-            else
-                bottom = std::max(bottom, r.yMax());
-        }
+    const Engine::Scene* scene = Engine::Scene::Active();
+    for (const ScreenBand* band : EnabledBands()) {
+        if (band->gameObject()->scene() != scene) continue;
+        const Engine::Rect r = band->ScreenRect();
+        if (band->IsTop())
+            top = std::min(top, r.y);
+        else
+            bottom = std::max(bottom, r.yMax());
     }
     return {0, bottom, float(screen.x), std::max(0.0f, top - bottom)};
 }

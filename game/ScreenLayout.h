@@ -31,6 +31,8 @@ class ScreenBand : public Engine::Behaviour {
 public:
     void Awake() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     // Places the band for the current canvas size.
     void Apply();
 
