@@ -50,12 +50,13 @@ void Camera::OnDisable() {
 }
 
 Camera* Camera::main() {
+    // The first "MainCamera" in allCameras' order (depth, then creation), found without
+    // building that list: it is asked several times a frame.
     Camera* best = nullptr;
-    for (Camera* c : allCameras())
-        if (c->CompareTag("MainCamera")) {
-            best = c;
-            break;
-        }
+    for (Camera* c : Cameras()) {
+        if (!c->isActiveAndEnabled() || c->IsDestroyRequested() || !c->CompareTag("MainCamera")) continue;
+        if (!best || c->depth < best->depth || (c->depth == best->depth && c->serial_ < best->serial_)) best = c;
+    }
     return best;
 }
 

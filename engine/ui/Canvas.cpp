@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/Graphic.h"
@@ -92,12 +94,24 @@ std::vector<Graphic*> Canvas::GraphicsInOrder() const {
 
 std::vector<Canvas*> Canvas::RootCanvases(Scene& scene, bool includeWorldSpace) {
     std::vector<Canvas*> out;
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>())
+    RootCanvases(scene, includeWorldSpace, out);
+    return out;
+}
+
+void Canvas::RootCanvases(Scene& scene, bool includeWorldSpace, std::vector<Canvas*>& out) {
+    // The UI asks for these every frame: the search reuses its buffer.
+    static thread_local std::vector<Canvas*> found;
+    found.clear();
+    for (GameObject* root : scene.roots()) root->GetComponentsInChildren(found);
+    out.clear();
+    for (Canvas* c : found)
         if (c->isActiveAndEnabled() && c->isRootCanvas() &&
             (includeWorldSpace || c->renderMode() == RenderMode::ScreenSpaceOverlay))
             out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    return out;
+    // By sortingOrder, hierarchy order kept among equals: an insertion sort, stable and
+    // without the temporary buffer a library stable sort takes (a scene has few canvases).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j - 1]->sortingOrder() > out[j]->sortingOrder(); --j) std::swap(out[j - 1], out[j]);
 }
 
 namespace {
@@ -116,7 +130,9 @@ Vector2Int Canvas::screenSize() { return Screen(); }
 void Canvas::ForceUpdateCanvases() {
     Scene* scene = Scene::Active();
     if (!scene) return;
-    for (Canvas* c : RootCanvases(*scene, true)) c->UpdateLayout(Screen().x, Screen().y);
+    static thread_local std::vector<Canvas*> canvases;
+    RootCanvases(*scene, true, canvases);
+    for (Canvas* c : canvases) c->UpdateLayout(Screen().x, Screen().y);
 }
 
 }  // namespace Engine

@@ -61,6 +61,8 @@ public:
     // Root canvases of a scene that are running, in drawing order (sortingOrder, then
     // hierarchy order); world-space ones excluded unless asked for.
     static std::vector<Canvas*> RootCanvases(Scene& scene, bool includeWorldSpace = false);
+    // The same into `out` (its storage reused), for callers that ask every frame.
+    static void RootCanvases(Scene& scene, bool includeWorldSpace, std::vector<Canvas*>& out);
     // The scale factor for a screen size at a reference resolution.
     static float ScaleFor(int screenWidth, int screenHeight, Vector2 reference, float match);
     // Lays out every root canvas of the active scene for the current screen at once

@@ -154,7 +154,8 @@ void UISubsystem::Render() {
     Scene* scene = Scene::Active();
     if (!scene || !Draw2D::IsActive()) return;
     LayoutAll();
-    const auto canvases = Canvas::RootCanvases(*scene, true);
+    static thread_local std::vector<Canvas*> canvases;
+    Canvas::RootCanvases(*scene, true, canvases);
     if (Camera* cam = Camera::main())
         for (Canvas* c : canvases)
             if (c->renderMode() == RenderMode::WorldSpace) DrawQuads(CollectQuads(*c), cam);
