@@ -72,7 +72,9 @@ TEST_F(KitTest, LevelEndSendsTheIndexBeforeTheStepAndStoresTheNext) {
     EXPECT_NEAR(std::stod(played), 12.5 + 1.0 / 60.0, 1e-6);
     EXPECT_EQ(kit->saveDataRecord().levelIndex, 4);
     EXPECT_NE(Stored().find("\"levelIndex\":4"), std::string::npos) << Stored();
-    // And it is on disk.
+    // And it reaches the disk: written by the settings' background writer, in order,
+    // done once Flush returns (as the application waits for it at exit).
+    Engine::StoredSettings::Instance().Flush();
     Engine::StoredSettings reread(data);
     EXPECT_EQ(reread.GetString(CpiTestKit::playerPrefsSaveDataKey), Stored());
 }
