@@ -100,7 +100,7 @@ std::vector<Canvas*> Canvas::RootCanvases(Scene& scene, bool includeWorldSpace) 
 
 void Canvas::RootCanvases(Scene& scene, bool includeWorldSpace, std::vector<Canvas*>& out) {
     // The UI asks for these every frame: the search reuses its buffer.
-    static thread_local std::vector<Canvas*> found;
+    static std::vector<Canvas*> found;  // the UI runs on the main thread
     found.clear();
     for (GameObject* root : scene.roots()) root->GetComponentsInChildren(found);
     out.clear();
@@ -130,7 +130,7 @@ Vector2Int Canvas::screenSize() { return Screen(); }
 void Canvas::ForceUpdateCanvases() {
     Scene* scene = Scene::Active();
     if (!scene) return;
-    static thread_local std::vector<Canvas*> canvases;
+    static std::vector<Canvas*> canvases;  // the UI runs on the main thread
     RootCanvases(*scene, true, canvases);
     for (Canvas* c : canvases) c->UpdateLayout(Screen().x, Screen().y);
 }

@@ -154,7 +154,7 @@ void UISubsystem::Render() {
     Scene* scene = Scene::Active();
     if (!scene || !Draw2D::IsActive()) return;
     LayoutAll();
-    static thread_local std::vector<Canvas*> canvases;
+    static std::vector<Canvas*> canvases;  // the UI runs on the main thread
     Canvas::RootCanvases(*scene, true, canvases);
     if (Camera* cam = Camera::main())
         for (Canvas* c : canvases)
