@@ -92,28 +92,32 @@ void Autoplay::Awake() {
     _debug = std::getenv("MERCURY_AUTOPLAY_DEBUG") != nullptr;
     _active = Engine::CommandLine::Has("--autoplay");
     _stopWhenSettled = Engine::CommandLine::Has("--stop-when-settled");
-    if (auto v = Engine::CommandLine::Get("--hold-slider")) {
-        float value = 0;
-        if (!Engine::ParseFloat(*v, value) || !(value >= 0.0f && value <= 1.0f)) {
-            Engine::Log::UserError("--hold-slider expects a slider value from 0 to 1, not '" + *v + "'");
+    // An option's value from 0 to 1: false when it is not given, or when it is bad (the
+    // run then ends with status 2 and the message names the option and the value).
+    bool bad = false;
+    auto fromZeroToOne = [&bad](const char* option, const char* what, float& out) {
+        const auto v = Engine::CommandLine::Get(option);
+        if (!v) return false;
+        if (!Engine::ParseFloat(*v, out) || !(out >= 0.0f && out <= 1.0f)) {
+            Engine::Log::UserError(std::string(option) + " expects " + what + " from 0 to 1, not '" + *v + "'");
             Engine::Application::Quit(2);
-            return;
+            bad = true;
+            return false;
         }
+        return true;
+    };
+    if (float value = 0; fromZeroToOne("--hold-slider", "a slider value", value)) {
         _hold = true;
         _holdValue = value;
         _active = true;
     }
-    if (auto v = Engine::CommandLine::Get("--autoplay-skill")) {
-        float skill = 0;
-        if (!Engine::ParseFloat(*v, skill) || !(skill >= 0.0f && skill <= 1.0f)) {
-            Engine::Log::UserError("--autoplay-skill expects a skill from 0 to 1, not '" + *v + "'");
-            Engine::Application::Quit(2);
-            return;
-        }
+    if (bad) return;
+    if (float skill = 0; fromZeroToOne("--autoplay-skill", "a skill", skill)) {
         const Engine::Application* app = Engine::Application::Current();
         SetSkill(skill, app ? app->settings().seed : 0);
         _active = true;
     }
+    if (bad) return;
     if (_active && !_hold && _skill < 1.0f)
         Engine::Log::Info("[Autoplay] the built-in player plays with skill " + Engine::ToString(_skill) +
                           " (reaction delay " + Engine::ToString(ReactionDelay()) + " s)");

@@ -4,16 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/app/Application.h"
-#include "engine/core/CommandLine.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Bounds.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -339,14 +338,9 @@ void Checker::Run() {
     CheckGoal(level, levelPtr);
 }
 
-bool ReadText(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return bool(in) || in.eof();
-}
+// A level file named on the command line is read as any outside file is: a regular
+// file of a bounded size.
+constexpr size_t kMaxLevelFileBytes = size_t(16) << 20;
 
 int CheckLevelCommand(Engine::Application&) {
     const std::string target = Engine::CommandLine::Get("--check-level", "");
@@ -389,8 +383,9 @@ LevelCheckResult CheckLevel(const std::string& target) {
         return r;
     }
     if (fs::path(target).extension() == ".json" && fs::is_regular_file(target, ec)) {
-        if (!ReadText(target, text)) {
-            r.loadError = target + ": cannot be read";
+        std::string problem;
+        if (!Engine::ReadRegularFile(target, kMaxLevelFileBytes, text, problem)) {
+            r.loadError = target + ": " + problem;
             return r;
         }
     } else {
