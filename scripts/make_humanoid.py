@@ -252,8 +252,11 @@ def build_mesh():
         return {"Chest": 1.0}
     rings = [(y, rx, rz) for (y, rx, rz) in profile]
     mb.loft((0.0, 0.0, 0.0), (0.0, 1.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, 1.0), rings, torso_weights, around=24)
-    # Neck and head.
-    limb(mb, "Neck", (0.0, 1.63, 0.0), "Neck", 0.05, 0.048, parent="Chest", child="Head")
+    # Neck and head. Where a ragdoll's joint can break (between two bodies), the skin is
+    # not blended across the joint: each side is a piece of its own ending in a rounded
+    # cap centred on the joint, so the joint bends like a ball and a torn limb leaves
+    # cleanly instead of stretching the skin after it.
+    limb(mb, "Neck", (0.0, 1.63, 0.0), "Neck", 0.05, 0.048)
     head_c = (0.0, 1.71, 0.012)
     head_rings = []
     for i in range(13):
@@ -262,14 +265,17 @@ def build_mesh():
     mb.loft(head_c, (0.0, 1.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, 1.0), head_rings, lambda z: {"Head": 1.0}, around=20)
     for side in ("Left", "Right"):
         s = -1.0 if side == "Left" else 1.0
-        # The arm from inside the shoulder to the finger tips.
-        chain(mb, [(0.08 * s, 1.425, 0.0), POS[side + "UpperArm"], POS[side + "LowerArm"], POS[side + "Hand"],
-                   (0.225 * s, 0.77, 0.035)], [0.05, 0.058, 0.043, 0.031, 0.026],
-              [side + "Shoulder", side + "UpperArm", side + "LowerArm", side + "Hand"])
-        # The leg from inside the hips to the ankle.
+        # The arm from inside the shoulder to the finger tips: shoulder, upper arm, and
+        # the forearm with the hand.
+        chain(mb, [(0.08 * s, 1.425, 0.0), POS[side + "UpperArm"]], [0.05, 0.058], [side + "Shoulder"])
+        chain(mb, [POS[side + "UpperArm"], POS[side + "LowerArm"]], [0.058, 0.043], [side + "UpperArm"])
+        chain(mb, [POS[side + "LowerArm"], POS[side + "Hand"], (0.225 * s, 0.77, 0.035)], [0.043, 0.031, 0.026],
+              [side + "LowerArm", side + "Hand"])
+        # The leg from inside the hips to the ankle: hip, thigh and shin.
         top = add(POS[side + "UpperLeg"], (0.0, 0.06, 0.0))
-        chain(mb, [top, POS[side + "UpperLeg"], POS[side + "LowerLeg"], POS[side + "Foot"]], [0.07, 0.088, 0.056, 0.038],
-              ["Hips", side + "UpperLeg", side + "LowerLeg"])
+        chain(mb, [top, POS[side + "UpperLeg"]], [0.07, 0.088], ["Hips"])
+        chain(mb, [POS[side + "UpperLeg"], POS[side + "LowerLeg"]], [0.088, 0.056], [side + "UpperLeg"])
+        chain(mb, [POS[side + "LowerLeg"], POS[side + "Foot"]], [0.056, 0.038], [side + "LowerLeg"])
         # The foot from the heel to the tip of the toes, flat.
         chain(mb, [(0.10 * s, 0.05, -0.035), (0.10 * s, 0.04, 0.10), (0.10 * s, 0.035, 0.17)], [0.045, 0.042, 0.034],
               [side + "Foot", side + "Toes"], squash=0.7)
