@@ -53,7 +53,7 @@ float Canvas::ScaleFor(int w, int h, Vector2 reference, float match) {
     return std::exp2(lw + (lh - lw) * m);
 }
 
-void Canvas::UpdateLayout(int w, int h) {
+void Canvas::UpdateScale(int w, int h) {
     RectTransform* rt = rectTransform();
     if (!rt) {
         Awake();
@@ -62,6 +62,7 @@ void Canvas::UpdateLayout(int w, int h) {
     if (renderMode_ == RenderMode::ScreenSpaceOverlay && isRootCanvas()) {
         scale_ = ScaleFor(w, h, referenceResolution_, match_);
         rt->SetDrivenByCanvas(true);
+        // Each setter lays out the elements below when its value changes.
         rt->SetAnchors(Vector2::zero, Vector2::zero);
         rt->SetPivot({0.5f, 0.5f});
         rt->SetSizeDelta({float(w) / scale_, float(h) / scale_});
@@ -74,6 +75,10 @@ void Canvas::UpdateLayout(int w, int h) {
     } else {
         scale_ = 1;
     }
+}
+
+void Canvas::UpdateLayout(int w, int h) {
+    UpdateScale(w, h);
     // Every element, parents first (inactive ones too, so they are in place when shown).
     gameObject()->VisitPreOrder(true, [](const GameObject* go) {
         if (auto* r = go->GetComponent<RectTransform>()) r->ApplyLayout();
@@ -81,15 +86,68 @@ void Canvas::UpdateLayout(int w, int h) {
     });
 }
 
+namespace {
+// Depth-first pre-order over active objects: each enabled graphic with the nearest
+// canvas at or above it.
+void CollectGraphics(const GameObject* go, Canvas* nearest, std::vector<Graphic*>& out, std::vector<Canvas*>* owners) {
+    if (!go->activeInHierarchy()) return;
+    const auto& behaviours = go->behaviours();
+    for (Behaviour* b : behaviours)
+        if (auto* c = dynamic_cast<Canvas*>(b)) {
+            nearest = c;
+            break;
+        }
+    for (Behaviour* b : behaviours)
+        if (auto* g = dynamic_cast<Graphic*>(b); g && g->isActiveAndEnabled()) {
+            out.push_back(g);
+            if (owners) owners->push_back(nearest);
+        }
+    const Transform* t = go->transform();
+    for (int i = 0; i < t->childCount(); ++i) CollectGraphics(t->GetChild(i)->gameObject(), nearest, out, owners);
+}
+
+std::vector<Ref<Canvas>>& Running() {
+    static std::vector<Ref<Canvas>> running;  // the UI runs on the main thread
+    return running;
+}
+
+// Whether `a` comes before `b` in a depth-first pre-order walk of the scene.
+bool HierarchyBefore(const Transform* a, const Transform* b) {
+    auto depth = [](const Transform* t) {
+        int d = 0;
+        for (; t->parent(); t = t->parent()) ++d;
+        return d;
+    };
+    int da = depth(a), db = depth(b);
+    const Transform *x = a, *y = b;
+    while (da > db) x = x->parent(), --da;
+    while (db > da) y = y->parent(), --db;
+    if (x == y) return a != b && x == a;  // an ancestor comes first
+    while (x->parent() != y->parent()) x = x->parent(), y = y->parent();
+    return x->GetSiblingIndex() < y->GetSiblingIndex();
+}
+}  // namespace
+
+void Canvas::OnEnable() {
+    auto& r = Running();
+    std::erase_if(r, [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+    r.emplace_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase_if(Running(), [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+}
+
 std::vector<Graphic*> Canvas::GraphicsInOrder() const {
     std::vector<Graphic*> out;
-    gameObject()->VisitPreOrder(false, [&](const GameObject* go) {
-        go->ForEachComponent([&](Component* c) {
-            if (auto* g = dynamic_cast<Graphic*>(c); g && g->isActiveAndEnabled()) out.push_back(g);
-        });
-        return true;
-    });
+    GraphicsInOrder(out);
     return out;
+}
+
+void Canvas::GraphicsInOrder(std::vector<Graphic*>& out, std::vector<Canvas*>* owners) const {
+    out.clear();
+    if (owners) owners->clear();
+    CollectGraphics(gameObject(), const_cast<Canvas*>(this), out, owners);
 }
 
 std::vector<Canvas*> Canvas::RootCanvases(Scene& scene, bool includeWorldSpace) {
@@ -99,19 +157,19 @@ std::vector<Canvas*> Canvas::RootCanvases(Scene& scene, bool includeWorldSpace) 
 }
 
 void Canvas::RootCanvases(Scene& scene, bool includeWorldSpace, std::vector<Canvas*>& out) {
-    // The UI asks for these every frame: the search reuses its buffer.
-    static std::vector<Canvas*> found;  // the UI runs on the main thread
-    found.clear();
-    for (GameObject* root : scene.roots()) root->GetComponentsInChildren(found);
     out.clear();
-    for (Canvas* c : found)
-        if (c->isActiveAndEnabled() && c->isRootCanvas() &&
-            (includeWorldSpace || c->renderMode() == RenderMode::ScreenSpaceOverlay))
+    for (const Ref<Canvas>& r : Running())
+        if (Canvas* c = r.Get(); c && c->scene() == &scene && c->isActiveAndEnabled() && c->isRootCanvas() &&
+                                 (includeWorldSpace || c->renderMode() == RenderMode::ScreenSpaceOverlay))
             out.push_back(c);
-    // By sortingOrder, hierarchy order kept among equals: an insertion sort, stable and
-    // without the temporary buffer a library stable sort takes (a scene has few canvases).
+    // By sortingOrder, then hierarchy order: an insertion sort, without the temporary
+    // buffer a library stable sort takes (a scene has few canvases).
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+        return HierarchyBefore(a->transform(), b->transform());
+    };
     for (size_t i = 1; i < out.size(); ++i)
-        for (size_t j = i; j > 0 && out[j - 1]->sortingOrder() > out[j]->sortingOrder(); --j) std::swap(out[j - 1], out[j]);
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j - 1], out[j]);
 }
 
 namespace {
@@ -133,6 +191,16 @@ void Canvas::ForceUpdateCanvases() {
     static std::vector<Canvas*> canvases;  // the UI runs on the main thread
     RootCanvases(*scene, true, canvases);
     for (Canvas* c : canvases) c->UpdateLayout(Screen().x, Screen().y);
+    RectTransform::LayoutPending();
+}
+
+void Canvas::UpdateCanvases() {
+    Scene* scene = Scene::Active();
+    if (!scene) return;
+    static std::vector<Canvas*> canvases;  // the UI runs on the main thread
+    RootCanvases(*scene, true, canvases);
+    for (Canvas* c : canvases) c->UpdateScale(Screen().x, Screen().y);
+    RectTransform::LayoutPending();
 }
 
 }  // namespace Engine

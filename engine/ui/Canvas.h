@@ -52,22 +52,36 @@ public:
     // Lays out the canvas and every element under it (parents first) for a screen
     // of the given size. Root canvases only.
     void UpdateLayout(int screenWidth, int screenHeight);
+    // Fits the canvas's own rectangle and scale to a screen of the given size; the
+    // elements under it follow only when that changes (their own changes lay them out
+    // as they are made).
+    void UpdateScale(int screenWidth, int screenHeight);
     // The graphics under this canvas that are drawn, in drawing order (later ones on top):
     // depth-first pre-order over active objects, enabled graphics only.
     std::vector<Graphic*> GraphicsInOrder() const;
+    // The same into `out` (its storage reused); with `owners`, the nearest canvas of
+    // each graphic (the canvas whose raycaster hits it) at the same place.
+    void GraphicsInOrder(std::vector<Graphic*>& out, std::vector<Canvas*>* owners = nullptr) const;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Root canvases of a scene that are running, in drawing order (sortingOrder, then
-    // hierarchy order); world-space ones excluded unless asked for.
+    // hierarchy order); world-space ones excluded unless asked for. Read from the
+    // canvases that are running, without searching the scene.
     static std::vector<Canvas*> RootCanvases(Scene& scene, bool includeWorldSpace = false);
     // The same into `out` (its storage reused), for callers that ask every frame.
     static void RootCanvases(Scene& scene, bool includeWorldSpace, std::vector<Canvas*>& out);
     // The scale factor for a screen size at a reference resolution.
     static float ScaleFor(int screenWidth, int screenHeight, Vector2 reference, float match);
-    // Lays out every root canvas of the active scene for the current screen at once
-    // (the UI does it once a frame; call it after moving elements to read them back).
+    // Lays out every root canvas of the active scene and every element under them for
+    // the current screen (call it to have everything laid out from scratch).
     static void ForceUpdateCanvases();
+    // The UI's once-a-frame update: each root canvas of the active scene fitted to the
+    // screen (UpdateScale) and the elements made since the last update laid out. Gives
+    // the same layout as ForceUpdateCanvases.
+    static void UpdateCanvases();
     // The screen size the canvases are laid out for (the UI subsystem sets it from the
     // platform every frame; 1080 × 1920 until then).
     static void SetScreenSize(int width, int height);

@@ -24,12 +24,13 @@ template <class F>
 void ForGroups(const GameObject* go, F&& f) {
     for (const GameObject* o = go; o; o = o->Parent()) {
         bool stop = false;
-        // Runs every frame for every selectable and graphic: no list is built.
-        o->ForEachComponent([&](Component* c) {
-            auto* g = dynamic_cast<CanvasGroup*>(c);
-            if (!g || !g->enabled()) return;
+        // Runs every frame for every selectable and graphic: no list is built, and only
+        // the behaviours are looked at (a group is one; transforms and rectangles are not).
+        for (Behaviour* b : o->behaviours()) {
+            auto* g = dynamic_cast<CanvasGroup*>(b);
+            if (!g || !g->enabled()) continue;
             if (!f(*g) || g->ignoreParentGroups()) stop = true;
-        });
+        }
         if (stop) return;
     }
 }

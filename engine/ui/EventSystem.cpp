@@ -14,15 +14,19 @@ void EventSystem::Reflect(Reflection::TypeBuilder<EventSystem>& b) {
     b.Field("pixelDragThreshold", &EventSystem::dragThreshold_);
 }
 
-namespace {
-
-// Two presses of the same object within this many seconds count as a double click.
-constexpr float kMultiClickTime = 0.3f;
-
+namespace Detail {
 std::vector<Ref<BaseRaycaster>>& Raycasters() {
     static std::vector<Ref<BaseRaycaster>> r;
     return r;
 }
+}  // namespace Detail
+
+using Detail::Raycasters;
+
+namespace {
+
+// Two presses of the same object within this many seconds count as a double click.
+constexpr float kMultiClickTime = 0.3f;
 
 std::vector<Ref<EventSystem>>& Systems() {
     static std::vector<Ref<EventSystem>> s;
@@ -106,16 +110,25 @@ bool EventSystem::SortsBefore(const RaycastResult& a, const RaycastResult& b) {
 
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) {
     results.clear();
-    for (BaseRaycaster* r : BaseRaycaster::All()) r->Raycast(data, results);
-    std::stable_sort(results.begin(), results.end(), SortsBefore);
+    BaseRaycaster::ForEachRunning([&](BaseRaycaster* r) { r->Raycast(data, results); });
+    // A pointer is over a handful of hits: an insertion sort keeps equal ones in order
+    // without the buffer a library stable sort takes; many hits go to the library.
+    if (results.size() > 32) {
+        std::stable_sort(results.begin(), results.end(), SortsBefore);
+        return;
+    }
+    for (size_t i = 1; i < results.size(); ++i)
+        for (size_t j = i; j > 0 && SortsBefore(results[j], results[j - 1]); --j) std::swap(results[j - 1], results[j]);
 }
 
 bool EventSystem::IsPointerOverUI(Vector2 position) {
     PointerEventData data;
     data.position = position;
-    std::vector<RaycastResult> results;
+    static std::vector<RaycastResult> results;  // reused (the UI runs on the main thread)
     RaycastAll(data, results);
-    return !results.empty();
+    const bool over = !results.empty();
+    results.clear();
+    return over;
 }
 
 bool EventSystem::IsPointerOverGameObject() const {
@@ -242,7 +255,8 @@ void EventSystem::ProcessPointer(PointerEventData& data, Vector2 position, bool 
 void EventSystem::Process() {
     const auto& touches = Input::touches();
     if (!touches.empty()) {
-        std::vector<int> ended;
+        std::vector<int>& ended = ended_;
+        ended.clear();
         for (const Touch& t : touches) {
             bool created = false;
             PointerEventData& data = Pointer(t.fingerId, created);

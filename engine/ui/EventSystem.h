@@ -90,15 +90,33 @@ struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEn
 
 namespace ExecuteEvents {
 // Calls the handler on every running component of the object that implements it;
-// false when none does.
+// false when none does. The handlers are gathered before the first is called (a
+// handler may add components to the object), without a list on the heap for the
+// few an object has.
 template <class H>
 bool Execute(GameObject* go, PointerEventData& data, void (H::*method)(PointerEventData&)) {
     if (!go) return false;
-    bool any = false;
-    for (Component* c : go->components()) {
+    struct Found {
+        Ref<Component> component;
+        H* handler = nullptr;
+    };
+    constexpr size_t kInline = 8;
+    Found inline_[kInline];
+    std::vector<Found> more;
+    size_t n = 0;
+    go->ForEachComponent([&](Component* c) {
         auto* h = dynamic_cast<H*>(c);
-        if (!h || !c->isActiveAndEnabled()) continue;
-        (h->*method)(data);
+        if (!h) return;
+        if (n < kInline) inline_[n] = {c, h};
+        else more.push_back({c, h});
+        ++n;
+    });
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        const Found& f = i < kInline ? inline_[i] : more[i - kInline];
+        Component* c = f.component.Get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        (f.handler->*method)(data);
         any = true;
     }
     return any;
@@ -106,9 +124,11 @@ bool Execute(GameObject* go, PointerEventData& data, void (H::*method)(PointerEv
 // The object itself or its nearest ancestor with a running component implementing H.
 template <class H>
 GameObject* GetEventHandler(GameObject* go) {
-    for (GameObject* o = go; o; o = o->Parent())
-        for (Component* c : o->components())
-            if (dynamic_cast<H*>(c) && c->isActiveAndEnabled()) return o;
+    for (GameObject* o = go; o; o = o->Parent()) {
+        bool found = false;
+        o->ForEachComponent([&](Component* c) { found = found || (dynamic_cast<H*>(c) && c->isActiveAndEnabled()); });
+        if (found) return o;
+    }
     return nullptr;
 }
 // Sends the event to GetEventHandler<H>(go); returns that object (or nullptr).
@@ -137,7 +157,22 @@ public:
 
     // Running modules in the order they were enabled.
     static std::vector<BaseRaycaster*> All();
+    // Calls f on each of them, in the same order, without building a list.
+    template <class F>
+    static void ForEachRunning(F&& f);
 };
+
+namespace Detail {
+std::vector<Ref<BaseRaycaster>>& Raycasters();
+}
+
+template <class F>
+void BaseRaycaster::ForEachRunning(F&& f) {
+    auto& all = Detail::Raycasters();
+    // By index and count as it was: a module enabled by a cast waits for the next one.
+    for (size_t i = 0, n = all.size(); i < n && i < all.size(); ++i)
+        if (BaseRaycaster* r = all[i].Get(); r && r->isActiveAndEnabled()) f(r);
+}
 
 class EventSystem : public Behaviour {
     ENGINE_REFLECTED(EventSystem)
@@ -180,6 +215,7 @@ private:
     int dragThreshold_ = 10;
     std::map<int, PointerEventData> pointers_;
     std::vector<RaycastResult> scratch_;
+    std::vector<int> ended_;  // fingers lifted this frame (storage reused)
 };
 
 // Shorthand: EventSystem::current()->IsPointerOverUI(position).

@@ -1,5 +1,8 @@
 #include "engine/ui/GraphicRaycaster.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -27,11 +30,14 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
     // World-space canvases need a camera ray; only screen-space canvases are hit here.
     if (root->renderMode() != RenderMode::ScreenSpaceOverlay) return;
     const Vector3 point(data.position, 0.0f);
-    const auto graphics = root->GraphicsInOrder();
+    // Reused from cast to cast (the UI runs on the main thread): a moving pointer casts every frame.
+    static std::vector<Graphic*> graphics;
+    static std::vector<Canvas*> owners;
+    root->GraphicsInOrder(graphics, &owners);
     const size_t first = results.size();
     for (size_t i = 0; i < graphics.size(); ++i) {
         Graphic* g = graphics[i];
-        if (!g->raycastTarget() || g->canvas() != c) continue;
+        if (!g->raycastTarget() || owners[i] != c) continue;
         if (!g->IsHit(point) || !CanvasGroup::BlocksRaycasts(g->gameObject())) continue;
         RaycastResult r;
         r.gameObject = g->gameObject();
@@ -43,9 +49,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
         r.screenPosition = data.position;
         results.push_back(r);
     }
-    // Topmost first, then number the hits in that order.
-    std::stable_sort(results.begin() + long(first), results.end(),
-                     [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+    // The hits came in drawing order: topmost first is the reverse. Then number them.
+    std::reverse(results.begin() + long(first), results.end());
     for (size_t i = first; i < results.size(); ++i) results[i].index = float(i - first);
 }
 

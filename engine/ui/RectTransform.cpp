@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -17,7 +18,35 @@ void RectTransform::Reflect(Reflection::TypeBuilder<RectTransform>& b) {
         .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot);
 }
 
+namespace {
+// Elements waiting for their first layout; the storage is reused (main thread only).
+std::vector<Ref<RectTransform>>& Pending() {
+    static std::vector<Ref<RectTransform>> pending;
+    return pending;
+}
+}  // namespace
+
+RectTransform::RectTransform() { QueueLayout(); }
+
+void RectTransform::QueueLayout() { Pending().emplace_back(this); }
+
+void RectTransform::LayoutPending() {
+    auto& pending = Pending();
+    // By index: nothing here makes elements, but a layout must not see a moved buffer.
+    for (size_t i = 0; i < pending.size(); ++i)
+        if (RectTransform* r = pending[i].Get()) r->ApplyLayoutTree();
+    pending.clear();
+}
+
 void RectTransform::Awake() { ApplyLayout(); }
+
+void RectTransform::OnDestroy() {
+    // Elements directly under this one are laid out in the parent's space once it is gone.
+    Transform* t = transform();
+    if (!t) return;
+    for (int i = 0; i < t->childCount(); ++i)
+        if (auto* r = t->GetChild(i)->gameObject()->GetComponent<RectTransform>(); r) r->QueueLayout();
+}
 
 RectTransform* RectTransform::parentRect() const {
     Transform* t = transform();
@@ -63,10 +92,15 @@ void RectTransform::Adopt() {
 void RectTransform::ApplyLayout() {
     Transform* t = transform();
     if (!t || drivenByCanvas_) return;
+    const bool moved = MovedOutside();
     Adopt();
     const Vector2 ref = AnchorReference();
-    const Vector2 local = ref + anchoredPosition_;
     const Vector3 current = t->localPosition();
+    // A move from outside stays exactly where it was put while the reference point is
+    // the same (adding the reference back to the adopted position could round it), so
+    // laying out an unchanged element again never moves it.
+    const Vector2 local =
+        moved && Vector2::ExactlyEqual(ref, lastRef_) ? Vector2(current) : ref + anchoredPosition_;
     if (!applied_ || !Vector2::ExactlyEqual(Vector2(current), local)) t->SetLocalPosition(Vector3(local, current.z));
     lastLocal_ = local;
     lastRef_ = ref;

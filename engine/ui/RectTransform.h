@@ -13,6 +13,12 @@
 // ends of a line) is taken over as a new anchoredPosition at the next layout, so
 // both ways of placing an element agree. Under a screen-space canvas the world
 // space is the screen: world positions are pixels from the bottom-left corner.
+//
+// Layout is kept up to date where it changes: every setter (anchors, position,
+// size, pivot) and a change of parent lay out the element and the elements under
+// it at once, and a new element is laid out at the next frame's canvas update
+// (inactive ones too, so they are in place when shown). Rotation and local scale
+// act through the transform and need no layout; activity does not change it.
 #include "engine/assets/Reflection.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Rect.h"
@@ -57,13 +63,19 @@ public:
     // The nearest canvas at or above this object.
     Canvas* canvas() const;
 
-    // Writes the layout into the transform's local position (the canvas does this for
-    // every element once a frame, parents first; setters do it at once).
+    RectTransform();
+
+    // Writes the layout into the transform's local position (setters do it at once;
+    // Canvas::ForceUpdateCanvases does it for every element).
     void ApplyLayout();
+    // Lays out the elements made (or left without their parent's rectangle) since the
+    // last call, each with the elements under it. The canvas update calls it.
+    static void LayoutPending();
     // The canvas drives its root rectangle itself.
     void SetDrivenByCanvas(bool driven) { drivenByCanvas_ = driven; }
 
     void Awake() override;
+    void OnDestroy() override;
     void OnTransformParentChanged() override;
 
 private:
@@ -72,6 +84,8 @@ private:
     void Adopt();
     void ApplyLayoutTree();
     bool MovedOutside() const;
+    // Queues the element for LayoutPending.
+    void QueueLayout();
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Texture.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
@@ -119,36 +121,76 @@ float Text::preferredHeight() const {
     return float(Lines().size()) * (m.ascent - m.descent + m.lineGap) * k * lineSpacing_;
 }
 
-void Text::Populate(std::vector<UIQuad>& out) const {
-    Font* font = UsedFont();
-    RectTransform* rt = rectTransform();
-    if (!font || !rt || text_.empty()) return;
-    const int px = RasterSize();
+void Text::UpdateGlyphs(Font& font, int px, Rect r) const {
+    const int atlasWidth = font.atlas() ? font.atlas()->width() : 0;
+    const bool same = glyphsSet_ && glyphKey_.font == &font && glyphKey_.atlasWidth == atlasWidth &&
+                      glyphKey_.px == px && glyphKey_.fontSize == fontSize_ && glyphKey_.alignment == alignment_ &&
+                      glyphKey_.lineSpacing == lineSpacing_ && glyphKey_.wrap == wrap_ && glyphKey_.rect == r &&
+                      glyphKey_.text == text_;
+    if (same) return;
+    glyphs_.clear();
     const float k = float(fontSize_) / float(px);
-    const Font::Metrics m = font->GetMetrics(px);
+    const Font::Metrics m = font.GetMetrics(px);
     const float lineHeight = (m.ascent - m.descent + m.lineGap) * k * lineSpacing_;
     const auto lines = Lines();
-    const Rect r = rt->rect();
     const float blockHeight = float(lines.size()) * lineHeight;
     const int row = int(alignment_) / 3, col = int(alignment_) % 3;
     const float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + blockHeight / 2 : r.y + blockHeight;
     float baseline = top - m.ascent * k;
     for (const auto& line : lines) {
-        const float w = LineWidth(*font, line, px) * k;
+        const float w = LineWidth(font, line, px) * k;
         const float x0 = col == 0 ? r.x : col == 1 ? r.center().x - w / 2 : r.xMax() - w;
         float pen = 0;  // raster pixels from the line start
         for (size_t i = 0; i < line.size(); ++i) {
-            const Font::Glyph& g = font->GetGlyph(line[i], px);
+            const Font::Glyph& g = font.GetGlyph(line[i], px);
             if (g.valid && g.size.x > 0 && g.size.y > 0) {
                 // Whole raster pixels keep the glyphs as sharp as they were rasterised.
                 const float gx = x0 + (std::round(pen) + g.offset.x) * k;
                 const float gy = baseline + g.offset.y * k;
-                out.push_back(QuadFor({gx, gy, g.size.x * k, g.size.y * k}, g.uv, font->atlas()));
+                glyphs_.push_back({{gx, gy, g.size.x * k, g.size.y * k}, g.uv});
             }
             pen += g.advance;
-            if (i + 1 < line.size()) pen += font->Kerning(line[i], line[i + 1], px);
+            if (i + 1 < line.size()) pen += font.Kerning(line[i], line[i + 1], px);
         }
         baseline -= lineHeight;
+    }
+    glyphsSet_ = true;
+    glyphKey_.text = text_;
+    glyphKey_.font = &font;
+    // The atlas as it was before these glyphs were rasterised: when one of them made it
+    // grow, the glyphs placed before the growth are set again next time.
+    glyphKey_.atlasWidth = atlasWidth;
+    glyphKey_.px = px;
+    glyphKey_.fontSize = fontSize_;
+    glyphKey_.alignment = alignment_;
+    glyphKey_.lineSpacing = lineSpacing_;
+    glyphKey_.wrap = wrap_;
+    glyphKey_.rect = r;
+}
+
+void Text::Populate(std::vector<UIQuad>& out) const {
+    Font* font = UsedFont();
+    RectTransform* rt = rectTransform();
+    if (!font || !rt || text_.empty()) return;
+    UpdateGlyphs(*font, RasterSize(), rt->rect());
+    if (glyphs_.empty()) return;
+    // One colour, one matrix and one atlas for every glyph of the text.
+    const Color color = drawColor();
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    const std::shared_ptr<Texture2D>& atlas = font->atlas();
+    for (const GlyphQuad& g : glyphs_) {
+        UIQuad& q = out.emplace_back();
+        const Rect& l = g.local;
+        q.corners[0] = m.MultiplyPoint3x4({l.x, l.y, 0});
+        q.corners[1] = m.MultiplyPoint3x4({l.x, l.yMax(), 0});
+        q.corners[2] = m.MultiplyPoint3x4({l.xMax(), l.yMax(), 0});
+        q.corners[3] = m.MultiplyPoint3x4({l.xMax(), l.y, 0});
+        q.uv[0] = {g.uv.x, g.uv.y};
+        q.uv[1] = {g.uv.x, g.uv.yMax()};
+        q.uv[2] = {g.uv.xMax(), g.uv.yMax()};
+        q.uv[3] = {g.uv.xMax(), g.uv.y};
+        q.color = color;
+        q.texture = atlas;
     }
 }
 

@@ -5,6 +5,11 @@
 // at '\n'. Under a screen-space canvas glyphs are rasterised at the screen's pixel
 // size, so text stays sharp at any scale. Under a world-space canvas it is 3D
 // text, drawn by the cameras.
+//
+// The glyph quads in the text's own rectangle are kept from frame to frame and set
+// again only when what places them changes (the text, font, size, alignment, line
+// spacing, wrapping, the rectangle, the canvas's pixel size or the font's atlas);
+// each frame only places them on the screen and colours them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +37,10 @@ public:
     void SetText(std::string t) { text_ = std::move(t); }
     // nullptr: the default font (Font::Default()).
     const std::shared_ptr<Font>& font() const { return font_; }
-    void SetFont(std::shared_ptr<Font> f) { font_ = std::move(f); }
+    void SetFont(std::shared_ptr<Font> f) {
+        font_ = std::move(f);
+        glyphsSet_ = false;
+    }
     int fontSize() const { return fontSize_; }
     void SetFontSize(int s);
     TextAnchor alignment() const { return alignment_; }
@@ -53,6 +61,29 @@ private:
     Font* UsedFont() const;
     int RasterSize() const;
     float LineWidth(Font& font, const std::u32string& line, int px) const;
+    // Sets the glyph quads (in the rectangle's space) again when their inputs changed.
+    void UpdateGlyphs(Font& font, int px, Rect r) const;
+
+    struct GlyphQuad {
+        Rect local;
+        Rect uv;
+    };
+    // What the glyph quads were set for.
+    struct GlyphKey {
+        std::string text;
+        const Font* font = nullptr;
+        int atlasWidth = -1;
+        int px = 0;
+        int fontSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        float lineSpacing = 0;
+        HorizontalWrapMode wrap = HorizontalWrapMode::Wrap;
+        Rect rect;
+        bool operator==(const GlyphKey&) const = default;
+    };
+    mutable std::vector<GlyphQuad> glyphs_;
+    mutable GlyphKey glyphKey_;
+    mutable bool glyphsSet_ = false;
 
     std::string text_;
     std::shared_ptr<Font> font_;

@@ -133,7 +133,7 @@ void UISubsystem::OnSceneUnloading(Scene& scene) {
     Tweens::KillAll();
 }
 
-void UISubsystem::LayoutAll() { Canvas::ForceUpdateCanvases(); }
+void UISubsystem::LayoutAll() { Canvas::UpdateCanvases(); }
 
 void UISubsystem::BeginFrame() {
     // Tweens first: one made during a frame moves from the next frame on, so it ends
@@ -146,8 +146,14 @@ void UISubsystem::BeginFrame() {
 
 std::vector<UIQuad> UISubsystem::CollectQuads(const Canvas& canvas) {
     std::vector<UIQuad> quads;
-    for (Graphic* g : canvas.GraphicsInOrder()) g->Populate(quads);
+    CollectQuads(canvas, quads);
     return quads;
+}
+
+void UISubsystem::CollectQuads(const Canvas& canvas, std::vector<UIQuad>& out) {
+    static std::vector<Graphic*> graphics;  // the UI runs on the main thread
+    canvas.GraphicsInOrder(graphics);
+    for (Graphic* g : graphics) g->Populate(out);
 }
 
 void UISubsystem::Render() {
@@ -156,11 +162,19 @@ void UISubsystem::Render() {
     LayoutAll();
     static std::vector<Canvas*> canvases;  // the UI runs on the main thread
     Canvas::RootCanvases(*scene, true, canvases);
+    // One buffer for every canvas of every frame: its storage stays from frame to frame.
+    static std::vector<UIQuad> quads;
+    auto draw = [](const Canvas& c, const Camera* cam) {
+        quads.clear();
+        CollectQuads(c, quads);
+        DrawQuads(quads, cam);
+        quads.clear();  // drops the texture references until the next frame
+    };
     if (Camera* cam = Camera::main())
         for (Canvas* c : canvases)
-            if (c->renderMode() == RenderMode::WorldSpace) DrawQuads(CollectQuads(*c), cam);
+            if (c->renderMode() == RenderMode::WorldSpace) draw(*c, cam);
     for (Canvas* c : canvases)
-        if (c->renderMode() == RenderMode::ScreenSpaceOverlay) DrawQuads(CollectQuads(*c), nullptr);
+        if (c->renderMode() == RenderMode::ScreenSpaceOverlay) draw(*c, nullptr);
     Draw2D::Flush();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The UI subsystem (order 400). At the start of each frame, after input: advances
-// the tweens, lays out every canvas for the screen and runs the event system.
-// After the cameras: lays the canvases out again (elements moved during the
-// frame) and draws them: world-space canvases through the main camera, then the
-// screen-space canvases in sorting order.
+// the tweens, fits every canvas to the screen (Canvas::UpdateCanvases: elements are
+// laid out where something changed) and runs the event system. After the cameras:
+// updates the canvases again (elements made during the frame) and draws them:
+// world-space canvases through the main camera, then the screen-space canvases in
+// sorting order.
 #include <vector>
 
 #include "engine/app/Subsystem.h"
@@ -26,6 +27,8 @@ public:
     static void LayoutAll();
     // The quads a root canvas draws this frame, in drawing order (tests read them).
     static std::vector<UIQuad> CollectQuads(const Canvas& canvas);
+    // The same appended to `out`.
+    static void CollectQuads(const Canvas& canvas, std::vector<UIQuad>& out);
 
 private:
     Application* app_ = nullptr;

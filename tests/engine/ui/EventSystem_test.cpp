@@ -384,4 +384,26 @@ TEST_F(ModuleTest, RaycasterModulesCanBeAddedAndQueried) {
     EXPECT_EQ(BaseRaycaster::All().size(), 1u) << "only the canvas's raycaster";
 }
 
+// A pointer that rests over what it hit is not cast again: only a move, a press, a
+// release, or the hit object leaving the screen makes the modules look again.
+TEST_F(ModuleTest, ARestingPointerIsNotCastAgain) {
+    auto* receiverGo = GameObject::Create("Receiver");
+    receiverGo->AddComponent<DownCounter>();
+    auto* catcher = GameObject::Create("Catcher")->AddComponent<ScreenCatcher>();
+    catcher->receiver = receiverGo;
+    Play("1 pointer down 10 10\n2 pointer move 20 20\n", 2);
+    const int afterMove = catcher->calls;
+    EXPECT_GT(afterMove, 0);
+    ASSERT_NE(EventSystem::current()->GetPointerData(0), nullptr) << "the finger is held";
+    EXPECT_EQ(EventSystem::current()->GetPointerData(0)->pointerEnter.Get(), receiverGo);
+    Frames(5);
+    EXPECT_EQ(catcher->calls, afterMove) << "resting for five frames";
+    Play("1 pointer move 30 30\n", 1);
+    EXPECT_EQ(catcher->calls, afterMove + 1) << "one cast for the move";
+    receiverGo->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(catcher->calls, afterMove + 2) << "what it rested on was hidden";
+    Play("1 pointer up 30 30\n", 1);
+}
+
 }  // namespace

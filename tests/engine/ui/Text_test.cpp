@@ -1,6 +1,7 @@
 // Text: UTF-8 decoding, the shipped font's Japanese glyphs, wrapping, alignment,
 // and glyph quads sized for the screen.
 #include <algorithm>
+#include <functional>
 
 #include "UiTestScene.h"
 #include "engine/render/Texture.h"
@@ -140,6 +141,86 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheScreenSize) {
     q.clear();
     t->Populate(q);
     EXPECT_TRUE(q.empty());
+}
+
+// A text's glyph quads are kept between frames: after each change they are what a
+// new text with the same settings draws.
+TEST_F(TextTest, KeptGlyphsFollowEveryChangeAsANewTextWould) {
+    struct Settings {
+        std::string text = "Level 1";
+        Vector2 size{400, 120};
+        TextAnchor align = TextAnchor::MiddleLeft;
+        int fontSize = 40;
+        float lineSpacing = 1;
+        HorizontalWrapMode wrap = HorizontalWrapMode::Wrap;
+        Color color = Color::white;
+        Vector2 position{0, 0};
+        Vector3 scale{1, 1, 1};
+    } cur;
+    auto apply = [](Text* t, const Settings& s) {
+        auto* rt = t->rectTransform();
+        rt->SetSizeDelta(s.size);
+        rt->SetAnchoredPosition(s.position);
+        t->transform()->SetLocalScale(s.scale);
+        t->SetText(s.text);
+        t->SetAlignment(s.align);
+        t->SetFontSize(s.fontSize);
+        t->SetLineSpacing(s.lineSpacing);
+        t->SetHorizontalOverflow(s.wrap);
+        t->SetColor(s.color);
+    };
+    Text* kept = MakeText(canvas->gameObject(), cur.text, cur.size, cur.align);
+    apply(kept, cur);
+    std::vector<UIQuad> q;
+    kept->Populate(q);
+    ASSERT_FALSE(q.empty());
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"text", [&] { kept->SetText(cur.text = "Level 12"); }},
+        {"text that wraps", [&] { kept->SetText(cur.text = "the quick brown fox jumps over the lazy dog"); }},
+        {"font size", [&] { kept->SetFontSize(cur.fontSize = 56); }},
+        {"alignment", [&] { kept->SetAlignment(cur.align = TextAnchor::LowerRight); }},
+        {"line spacing", [&] { kept->SetLineSpacing(cur.lineSpacing = 1.5f); }},
+        {"overflow", [&] { kept->SetHorizontalOverflow(cur.wrap = HorizontalWrapMode::Overflow); }},
+        {"wrapping again in a wider rectangle",
+         [&] {
+             kept->SetHorizontalOverflow(cur.wrap = HorizontalWrapMode::Wrap);
+             kept->rectTransform()->SetSizeDelta(cur.size = {700, 300});
+         }},
+        {"colour", [&] { kept->SetColor(cur.color = Color(1, 0, 0, 0.5f)); }},
+        {"moved", [&] { kept->rectTransform()->SetAnchoredPosition(cur.position = {-120, 310}); }},
+        {"scaled", [&] { kept->transform()->SetLocalScale(cur.scale = {1.5f, 1.5f, 1}); }},
+        {"screen size (glyphs at another pixel size)",
+         [&] {
+             app.platform().SetSize(1080, 1920);
+             Frames(1);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Text* fresh = MakeText(canvas->gameObject(), cur.text, cur.size, cur.align);
+        apply(fresh, cur);
+        std::vector<UIQuad> a, b;
+        kept->Populate(a);
+        fresh->Populate(b);
+        ASSERT_EQ(a.size(), b.size()) << step.what;
+        ASSERT_FALSE(b.empty()) << step.what;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_TRUE(Vector3::ExactlyEqual(a[i].corners[k], b[i].corners[k]))
+                    << step.what << ": glyph " << i << " corner " << k << " " << ToString(a[i].corners[k]) << " new "
+                    << ToString(b[i].corners[k]);
+                EXPECT_TRUE(Vector2::ExactlyEqual(a[i].uv[k], b[i].uv[k])) << step.what << ": glyph " << i;
+            }
+            EXPECT_EQ(a[i].color, b[i].color) << step.what;
+            EXPECT_EQ(a[i].texture, b[i].texture) << step.what;
+        }
+        Object::DestroyImmediate(fresh->gameObject());
+    }
 }
 
 }  // namespace
