@@ -45,7 +45,21 @@ fs::path TempPathFor(const fs::path& file) {
                     std::to_string(counter.fetch_add(1, std::memory_order_relaxed)));
 }
 
+std::atomic<SyncObserver> g_syncObserver{nullptr};
+
 }  // namespace
+
+void SetSyncObserver(SyncObserver observer) { g_syncObserver.store(observer); }
+
+bool SyncToDisk(int fd) {
+    if (SyncObserver observer = g_syncObserver.load()) observer();
+    return ::fsync(fd) == 0;
+}
+
+bool SyncDataToDisk(int fd) {
+    if (SyncObserver observer = g_syncObserver.load()) observer();
+    return ::fdatasync(fd) == 0;
+}
 
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& error) {
     const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -67,7 +81,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     // power cut could leave a renamed but empty file.
     bool written = WriteAll(fd, bytes.data(), bytes.size());
     int failure = errno;
-    if (written && ::fsync(fd) != 0) {
+    if (written && !SyncToDisk(fd)) {
         written = false;
         failure = errno;
     }
@@ -90,7 +104,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     // then, so that is not an error.
     int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        SyncToDisk(dirFd);
         ::close(dirFd);
     }
     return true;

@@ -126,6 +126,9 @@ int main(int argc, char** argv) {
     httplib::Server server;
     // An idle kept-alive connection holds a server thread: short, so a stop does not wait long for it.
     server.set_keep_alive_timeout(1);
+    // An answer is a header and a body written apart: without this the body waits for
+    // the acknowledgement of the header (tens of milliseconds a record).
+    server.set_tcp_nodelay(true);
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
