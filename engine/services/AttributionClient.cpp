@@ -356,6 +356,7 @@ void AttributionClient::ReadState(const fs::path& outboxPath, Journal& journal, 
 }
 
 void AttributionClient::Load() {
+    RemoveStaleTemporaries(outboxPath_);  // of writes a kill cut short
     Loaded loaded;
     ReadState(outboxPath_, *journal_, true, loaded);
     for (const auto& [level, text] : loaded.messages) {

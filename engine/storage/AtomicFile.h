@@ -26,6 +26,10 @@ void SetSyncObserver(SyncObserver observer);
 // untouched and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
+// Deletes the temporary files of WriteFileAtomically for `file` that writers
+// killed mid-write left behind (those of processes that no longer run).
+void RemoveStaleTemporaries(const std::filesystem::path& file);
+
 // The whole content of a file; false with an error naming the file when it
 // cannot be read (a missing file is an error too: check existence first).
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string& error);
