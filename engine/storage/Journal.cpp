@@ -77,6 +77,8 @@ Journal::Contents Journal::Read() {
 
 int Journal::OpenGeneration(uint64_t generation, std::string& error) const {
     const fs::path path = GenerationPath(generation);
+    std::error_code ec;
+    fs::create_directories(directory_, ec);  // a data directory not made yet (its error shows in open's)
     // O_EXCL: a generation is this process's alone, never appended to after a kill.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) error = "cannot open the journal " + Quoted(path) + ": " + ErrnoText(errno);

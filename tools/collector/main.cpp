@@ -17,6 +17,8 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
     std::printf("port %d\n", port);
     std::fflush(stdout);
 
+    std::atomic<bool> listenEnded{false};
     std::thread signalThread([&] {
         int received = 0;
         sigwait(&signals, &received);
@@ -187,9 +190,15 @@ int main(int argc, char** argv) {
             stopping = true;
         }
         stopped.notify_all();
-        server.stop();
+        // A signal that comes before listening has begun would find nothing to
+        // stop, and listening would then go on for ever: stop until it has ended.
+        while (!listenEnded) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     server.listen_after_bind();
+    listenEnded = true;
     // listen ended by itself (an error): let the signal thread finish too.
     if (!stopping) {
         // The signal thread waits in sigwait for exactly this signal: it wakes and ends.

@@ -153,6 +153,19 @@ TEST_F(ClientTest, EveryRecordIsOnTheDiskWhenTrackReturnsAndAfterARestart) {
               json::parse(again.PendingRecords()[2])["seq"].get<uint64_t>());
 }
 
+// A data directory not made yet (a first start) is made by the first append.
+TEST_F(ClientTest, TheFirstAppendMakesTheDataDirectory) {
+    auto options = Options();
+    options.directory = dir / "first" / "start";
+    AttributionClient client(options);
+    client.Start({});
+    Track(client, "a");
+    const auto records = AttributionClient::ReadOutbox(options.directory);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(json::parse(records[1])["callback_params"]["n"], "a");
+    EXPECT_TRUE(log->sink().Messages(Engine::LogLevel::Error).empty());
+}
+
 TEST_F(ClientTest, AFullOutboxDropsTheOldestWithAWarning) {
     auto options = Options();
     options.outboxLimit = 3;
