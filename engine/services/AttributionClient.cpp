@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/Journal.h"
 #include "engine/storage/StoredSettings.h"
 
 namespace Engine {
@@ -26,9 +27,12 @@ namespace {
 
 constexpr const char* kOutboxFile = "attribution-outbox.json";
 constexpr int kOutboxVersion = 1;
-// The worker rewrites the outbox after this many deliveries in a row (and when it
-// runs dry): a kill in between only causes duplicates, which the collector drops.
+// The worker asks for the outbox to be rewritten after this many deliveries in a
+// row (and when it runs dry): a kill in between only causes duplicates, which the
+// collector drops.
 constexpr int kWritesEvery = 16;
+// After a failed write the writer tries again this much later (or at shutdown).
+constexpr auto kWriteRetry = std::chrono::seconds(1);
 
 struct Endpoint {
     std::string schemeHostPort;  // "http://127.0.0.1:8080"
@@ -130,6 +134,18 @@ std::mutex& InstanceMutex() {
 
 }  // namespace
 
+struct AttributionClient::Loaded {
+    std::deque<Record> records;
+    size_t fromFile = 0;  // of them, read from the outbox file
+    uint64_t nextSeq = 1;
+    uint64_t covered = 0;  // the highest sequence number the outbox file and the journal cover
+    std::optional<AttributionData> attribution;
+    bool journalFound = false;
+    enum class Level { Info, Warning, Error };
+    std::vector<std::pair<Level, std::string>> messages;
+    void Say(Level level, std::string text) { messages.emplace_back(level, std::move(text)); }
+};
+
 struct AttributionClient::Impl {
     Endpoint endpoint;
     bool hasEndpoint = false;
@@ -204,7 +220,9 @@ AttributionClient::AttributionClient(AttributionClientOptions options)
         }
     }
     if (options_.outboxLimit == 0) options_.outboxLimit = 1;
+    journal_ = std::make_unique<Journal>(outboxPath_);
     Load();
+    writer_ = std::thread([this] { WriterLoop(); });
 }
 
 AttributionClient::~AttributionClient() { Shutdown(); }
@@ -218,7 +236,7 @@ void AttributionClient::Shutdown() {
     }
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ && !worker_.joinable()) return;
+        if (stopping_ && !worker_.joinable() && !writer_.joinable()) return;
         stopping_ = true;
     }
     wake_.notify_all();
@@ -234,58 +252,145 @@ void AttributionClient::Shutdown() {
         }
         worker_.join();
     }
-    std::unique_lock lock(mutex_);
-    if (changes_ != durable_) WriteUnlocked(lock);
+    // The writer's last write of the outbox file, waited for: what the worker
+    // delivered is forgotten on the disk too, and the journal is retired.
+    {
+        std::lock_guard lock(mutex_);
+        stopWriter_ = true;
+    }
+    writerWake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    std::string error;
+    {
+        std::lock_guard lock(mutex_);
+        error.swap(lastError_);
+    }
+    // No frame dispatches after this: said here, on the caller's thread.
+    if (!error.empty()) Log::Error("[Attribution] " + error);
 }
 
-void AttributionClient::Load() {
+void AttributionClient::ReadState(const fs::path& outboxPath, Journal& journal, bool repair, Loaded& loaded) {
+    using Level = Loaded::Level;
     std::error_code ec;
-    if (!fs::exists(outboxPath_, ec)) return;
-    std::string text, error;
-    auto moveAside = [&](const std::string& problem) {
-        fs::path aside = outboxPath_.string() + ".corrupt-" + TimestampNow();
-        for (int n = 2; fs::exists(aside, ec); ++n) aside = outboxPath_.string() + ".corrupt-" + TimestampNow() + "-" + std::to_string(n);
-        if (::rename(outboxPath_.c_str(), aside.c_str()) == 0)
-            Log::Warning("[Attribution] " + outboxPath_.string() + " is unusable: " + problem + "; moved it to " +
-                         aside.string() + " and started with an empty outbox");
+    bool haveCovered = false;
+    uint64_t highestInFile = 0;
+    auto unusable = [&](const std::string& problem) {
+        loaded.records.clear();
+        loaded.attribution.reset();
+        loaded.nextSeq = 1;
+        highestInFile = 0;
+        haveCovered = false;
+        if (!repair) return;
+        fs::path aside = outboxPath.string() + ".corrupt-" + TimestampNow();
+        for (int n = 2; fs::exists(aside, ec); ++n) aside = outboxPath.string() + ".corrupt-" + TimestampNow() + "-" + std::to_string(n);
+        if (::rename(outboxPath.c_str(), aside.c_str()) == 0)
+            loaded.Say(Level::Warning, "[Attribution] " + outboxPath.string() + " is unusable: " + problem + "; moved it to " +
+                                           aside.string() + " and started with an empty outbox");
         else
-            Log::Error("[Attribution] " + outboxPath_.string() + " is unusable: " + problem +
-                       "; it could not be moved aside and the next write replaces it");
+            loaded.Say(Level::Error, "[Attribution] " + outboxPath.string() + " is unusable: " + problem +
+                                         "; it could not be moved aside and the next write replaces it");
     };
-    if (!ReadWholeFile(outboxPath_, text, error)) {
-        moveAside(error);
-        return;
-    }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        moveAside("it is not a JSON object");
-        return;
-    }
-    if (auto it = doc.find("version"); it == doc.end() || !it->is_number_integer() || it->get<int>() != kOutboxVersion) {
-        moveAside("/version: expected " + std::to_string(kOutboxVersion));
-        return;
-    }
-    if (auto it = doc.find("next_seq"); it != doc.end() && it->is_number_unsigned()) nextSeq_ = it->get<uint64_t>();
-    if (auto it = doc.find("attribution"); it != doc.end() && it->is_object()) attribution_ = AttributionFromJson(*it);
-    auto records = doc.find("records");
-    if (records == doc.end() || !records->is_array()) {
-        moveAside("/records: expected an array");
-        return;
-    }
-    for (size_t i = 0; i < records->size(); ++i) {
-        const nlohmann::json& r = (*records)[i];
+    [&] {
+        if (!fs::exists(outboxPath, ec)) return;
+        std::string text, error;
+        if (!ReadWholeFile(outboxPath, text, error)) return unusable(error);
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) return unusable("it is not a JSON object");
+        if (auto it = doc.find("version"); it == doc.end() || !it->is_number_integer() || it->get<int>() != kOutboxVersion)
+            return unusable("/version: expected " + std::to_string(kOutboxVersion));
+        auto records = doc.find("records");
+        if (records == doc.end() || !records->is_array()) return unusable("/records: expected an array");
+        if (auto it = doc.find("next_seq"); it != doc.end() && it->is_number_unsigned()) loaded.nextSeq = it->get<uint64_t>();
+        if (auto it = doc.find("journal_seq"); it != doc.end() && it->is_number_unsigned()) {
+            loaded.covered = it->get<uint64_t>();
+            haveCovered = true;
+        }
+        if (auto it = doc.find("attribution"); it != doc.end() && it->is_object())
+            loaded.attribution = AttributionFromJson(*it);
+        for (size_t i = 0; i < records->size(); ++i) {
+            const nlohmann::json& r = (*records)[i];
+            auto id = r.is_object() ? r.find("id") : r.end();
+            auto seq = r.is_object() ? r.find("seq") : r.end();
+            if (!r.is_object() || id == r.end() || !id->is_string() || seq == r.end() || !seq->is_number_unsigned()) {
+                loaded.Say(Level::Warning, "[Attribution] " + outboxPath.string() + ": /records/" + std::to_string(i) +
+                                               " is not a record with an id and a seq; skipped");
+                continue;
+            }
+            // Re-serialised in the member order it was written in.
+            ordered_json kept = ordered_json::parse(r.dump());
+            loaded.records.push_back(Record{id->get<std::string>(), seq->get<uint64_t>(), kept.dump()});
+            highestInFile = std::max(highestInFile, seq->get<uint64_t>());
+        }
+    }();
+    loaded.fromFile = loaded.records.size();
+    // A file written before there was a journal covers what it holds.
+    if (!haveCovered) loaded.covered = highestInFile;
+    loaded.covered = std::max(loaded.covered, highestInFile);
+
+    // The journal: lines after what the file covers, in order. A line the file
+    // covers already was written before the last snapshot (a kill between the
+    // snapshot and the retirement of its journal leaves both).
+    Journal::Contents journal_contents = journal.Read();
+    loaded.journalFound = !journal_contents.files.empty();
+    for (const std::string& error : journal_contents.errors)
+        loaded.Say(Level::Error, "[Attribution] " + error + "; its records are not loaded and the file is kept");
+    for (const Journal::Line& line : journal_contents.lines) {
+        nlohmann::json r = nlohmann::json::parse(line.text, nullptr, false);
         auto id = r.is_object() ? r.find("id") : r.end();
         auto seq = r.is_object() ? r.find("seq") : r.end();
         if (!r.is_object() || id == r.end() || !id->is_string() || seq == r.end() || !seq->is_number_unsigned()) {
-            Log::Warning("[Attribution] " + outboxPath_.string() + ": /records/" + std::to_string(i) +
-                         " is not a record with an id and a seq; skipped");
+            loaded.Say(Level::Warning, "[Attribution] " + line.file.string() + ": line " + std::to_string(line.number) +
+                                           " is not a record with an id and a seq; skipped");
             continue;
         }
-        // Re-serialised in the member order it was written in.
-        ordered_json kept = ordered_json::parse(r.dump());
-        records_.push_back(Record{id->get<std::string>(), seq->get<uint64_t>(), kept.dump()});
-        nextSeq_ = std::max(nextSeq_, seq->get<uint64_t>() + 1);
+        const uint64_t n = seq->get<uint64_t>();
+        if (n <= loaded.covered) continue;
+        loaded.records.push_back(Record{id->get<std::string>(), n, line.text});
+        loaded.covered = n;
     }
+    for (const fs::path& torn : journal_contents.tornFiles)
+        loaded.Say(Level::Info, "[Attribution] " + torn.string() +
+                                    ": its last line was cut off (a write ended by a kill or a full disk, so never "
+                                    "reported as tracked); left out");
+    loaded.nextSeq = std::max(loaded.nextSeq, loaded.covered + 1);
+}
+
+void AttributionClient::Load() {
+    RemoveStaleTemporaries(outboxPath_);  // of writes a kill cut short
+    Loaded loaded;
+    ReadState(outboxPath_, *journal_, true, loaded);
+    for (const auto& [level, text] : loaded.messages) {
+        if (level == Loaded::Level::Info) Log::Info(text);
+        else if (level == Loaded::Level::Warning) Log::Warning(text);
+        else Log::Error(text);
+    }
+    records_ = std::move(loaded.records);
+    nextSeq_ = loaded.nextSeq;
+    committedSeq_ = loaded.covered;
+    attribution_ = std::move(loaded.attribution);
+    // The bound holds for the file and the journal together. Journal lines beyond
+    // it repeat drops that the run which wrote them made (and warned of) already;
+    // a file holding more than the limit means the limit was lowered.
+    const size_t limit = options_.outboxLimit;
+    if (loaded.fromFile > limit)
+        Log::Warning("[Attribution] " + outboxPath_.string() + " holds " + std::to_string(loaded.fromFile) +
+                     " records, more than the outbox's limit of " + std::to_string(limit) + "; dropped the oldest " +
+                     std::to_string(loaded.fromFile - limit));
+    const bool trimmed = records_.size() > limit;
+    while (records_.size() > limit) records_.pop_front();
+    // A journal found is folded into the file (and retired) by the writer soon.
+    compactWanted_ = loaded.journalFound || trimmed;
+}
+
+std::vector<std::string> AttributionClient::ReadOutbox(const fs::path& directory, size_t limit) {
+    const fs::path path = directory / kOutboxFile;
+    Journal journal(path);
+    Loaded loaded;
+    ReadState(path, journal, false, loaded);
+    while (loaded.records.size() > limit) loaded.records.pop_front();
+    std::vector<std::string> out;
+    for (const Record& r : loaded.records) out.push_back(r.json);
+    return out;
 }
 
 // ---- tracking (main thread) ----
@@ -397,10 +502,16 @@ void AttributionClient::EndBatch() {
 }
 
 void AttributionClient::Commit(std::vector<Record>& added) {
-    Snapshot snapshot;
+    std::string lines;
     {
         std::lock_guard lock(mutex_);
+        size_t size = 0;
+        for (const Record& r : added) size += r.json.size() + 1;
+        lines.reserve(size);
         for (Record& r : added) {
+            lines += r.json;
+            lines += '\n';
+            committedSeq_ = std::max(committedSeq_, r.seq);
             records_.push_back(std::move(r));
             ++stats_.tracked;
         }
@@ -412,35 +523,44 @@ void AttributionClient::Commit(std::vector<Record>& added) {
             records_.pop_front();
             ++stats_.dropped;
         }
-        ++changes_;
-        snapshot = SnapshotLocked();
     }
-    // The file write happens outside the lock (the worker and the frame's
-    // dispatch go on); it may wait for a write of the worker's under way.
+    // One write() to the journal, outside the lock (the worker and the frame's
+    // dispatch go on) and never waiting for the disk: the writer flushes it.
+    std::string error;
+    const bool appended = journal_->Append(lines, error);
     bool say = false;
-    if (!WriteSnapshot(snapshot)) {
-        // Said once until a write succeeds again.
+    {
         std::lock_guard lock(mutex_);
-        say = !reportedKeptInMemory_;
-        reportedKeptInMemory_ = true;
+        if (appended) {
+            journalDirty_ = true;
+            journalLines_ += added.size();
+            reportedKeptInMemory_ = false;
+        } else {
+            // The writer tries the outbox file instead; said once until a write succeeds again.
+            compactWanted_ = true;
+            say = !reportedKeptInMemory_;
+            reportedKeptInMemory_ = true;
+        }
     }
+    writerWake_.notify_one();
     if (say)
         Log::Error("[Attribution] " + std::to_string(added.size()) + " record(s) kept in memory only: " +
-                   outboxPath_.string() + " could not be written (and so are the next ones until it can be)");
+                   outboxPath_.string() + " could not be written (" + error +
+                   "), and so are the next ones until it can be");
     wake_.notify_all();
 }
 
-AttributionClient::Snapshot AttributionClient::SnapshotLocked() const {
-    Snapshot snapshot;
-    snapshot.changes = changes_;
-    std::string& text = snapshot.text;
+std::string AttributionClient::SnapshotLocked() const {
+    std::string text;
     size_t size = 64;
-    for (const Record& r : records_) size += r.json.size() + 1;
+    for (const Record& r : records_) size += r.json.size() + 2;
     text.reserve(size + 256);
     text += "{\"version\":";
     text += std::to_string(kOutboxVersion);
     text += ",\"next_seq\":";
     text += std::to_string(nextSeq_);
+    text += ",\"journal_seq\":";
+    text += std::to_string(committedSeq_);
     text += ",\"attribution\":";
     text += attribution_ ? AttributionToJson(*attribution_).dump() : "null";
     text += ",\"records\":[";
@@ -449,33 +569,87 @@ AttributionClient::Snapshot AttributionClient::SnapshotLocked() const {
         text += records_[i].json;
     }
     text += "]}\n";
-    return snapshot;
+    return text;
 }
 
-bool AttributionClient::WriteSnapshot(const Snapshot& snapshot) {
-    std::lock_guard file(fileMutex_);
-    // A later state is on the disk already: writing this one would undo it.
-    if (snapshot.changes <= changesWritten_) return true;
-    std::string error;
-    if (options_.beforeOutboxWrite) options_.beforeOutboxWrite();
-    const bool written = WriteFileAtomically(outboxPath_, snapshot.text, error);
-    if (written) changesWritten_ = snapshot.changes;
-    std::lock_guard lock(mutex_);
-    if (written) {
-        durable_ = std::max(durable_, snapshot.changes);
-        reportedWriteErrors_.clear();
-        reportedKeptInMemory_ = false;
-    } else if (reportedWriteErrors_.insert(error).second) {
-        mainQueue_.push_back([error] { Log::Error("[Attribution] " + error); });
+bool AttributionClient::Compact(bool last, std::string& error) {
+    // The journal first: every line of the generations rotated out is in the
+    // state captured after this (or delivered, refused, dropped), since a
+    // record enters records_ before its line is written.
+    std::vector<fs::path> covered = journal_->Rotate(!last);
+    toRetire_.insert(toRetire_.end(), covered.begin(), covered.end());
+    std::string text;
+    {
+        std::lock_guard lock(mutex_);
+        text = SnapshotLocked();
     }
-    return written;
+    if (options_.beforeOutboxWrite) options_.beforeOutboxWrite();
+    if (!WriteFileAtomically(outboxPath_, text, error)) return false;
+    Journal::Retire(toRetire_);
+    toRetire_.clear();
+    return true;
 }
 
-void AttributionClient::WriteUnlocked(std::unique_lock<std::mutex>& lock) {
-    Snapshot snapshot = SnapshotLocked();
-    lock.unlock();
-    WriteSnapshot(snapshot);
-    lock.lock();
+void AttributionClient::ReportWriteErrorLocked(const std::string& error, bool direct) {
+    if (!reportedWriteErrors_.insert(error).second) return;
+    if (direct) lastError_ = error;
+    else mainQueue_.push_back([error] { Log::Error("[Attribution] " + error); });
+}
+
+void AttributionClient::WriterLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (stopWriter_) break;
+        if (!journalDirty_ && !compactWanted_) {
+            writerWake_.wait(lock);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < retryWritesAt_) {
+            writerWake_.wait_until(lock, retryWritesAt_);
+            continue;
+        }
+        const bool compact = compactWanted_ || journalLines_ >= options_.outboxLimit ||
+                             journal_->BytesInUse() >= options_.compactJournalBytes;
+        journalDirty_ = false;
+        if (compact) {
+            compactWanted_ = false;
+            journalLines_ = 0;
+        }
+        writerBusy_ = true;
+        lock.unlock();
+        std::string error;
+        const bool ok = compact ? Compact(false, error) : journal_->Sync(error);
+        lock.lock();
+        writerBusy_ = false;
+        if (ok) {
+            reportedWriteErrors_.clear();
+            reportedKeptInMemory_ = false;
+        } else {
+            // Kept for the next try; a folder that cannot be written is not hammered.
+            if (compact) compactWanted_ = true;
+            else journalDirty_ = true;
+            retryWritesAt_ = std::chrono::steady_clock::now() + kWriteRetry;
+            ReportWriteErrorLocked(error, false);
+        }
+    }
+    // The last write: the state as it ends, the journal retired. Made whenever
+    // something changed since the last one; otherwise only an empty journal
+    // generation opened in advance is left, and deleted.
+    if (!journalDirty_ && !compactWanted_ && journalLines_ == 0 && toRetire_.empty() && journal_->BytesInUse() == 0) {
+        lock.unlock();
+        Journal::Retire(journal_->Rotate(false));
+        lock.lock();
+    } else {
+        journalDirty_ = compactWanted_ = false;
+        journalLines_ = 0;
+        writerBusy_ = true;
+        lock.unlock();
+        std::string error;
+        const bool ok = Compact(true, error);
+        lock.lock();
+        writerBusy_ = false;
+        if (!ok) ReportWriteErrorLocked(error, true);
+    }
 }
 
 // ---- results on the main thread ----
@@ -521,11 +695,23 @@ bool AttributionClient::WaitUntilDelivered(std::chrono::milliseconds timeout) {
         {
             // Delivered, and the emptied outbox written too.
             std::lock_guard lock(mutex_);
-            if (records_.empty() && !stats_.inFlight && changes_ == durable_) return true;
+            if (records_.empty() && !stats_.inFlight && !journalDirty_ && !compactWanted_ && !writerBusy_) return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return PendingCount() == 0;
+}
+
+bool AttributionClient::WaitUntilWritten(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!journalDirty_ && !compactWanted_ && !writerBusy_) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 // ---- delivery (worker thread) ----
@@ -544,6 +730,9 @@ void AttributionClient::WorkerLoop() {
     http.set_read_timeout(sec, usec);
     http.set_write_timeout(sec, usec);
     http.set_keep_alive(true);
+    // A request is a header and a body written apart: without this the body waits
+    // for the answer to the header's packet (tens of milliseconds a record).
+    http.set_tcp_nodelay(true);
     {
         std::lock_guard lock(impl_->httpMutex);
         impl_->http = &http;
@@ -558,7 +747,6 @@ void AttributionClient::WorkerLoop() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (records_.empty()) {
-            if (changes_ != durable_) WriteUnlocked(lock);
             deliveredSinceWrite = 0;
             wake_.wait(lock, [&] { return stopping_ || !records_.empty(); });
             continue;
@@ -582,7 +770,6 @@ void AttributionClient::WorkerLoop() {
         auto erase = [&] {
             auto it = std::find_if(records_.begin(), records_.end(), [&](const Record& r) { return r.id == record.id; });
             if (it != records_.end()) records_.erase(it);
-            ++changes_;
         };
         bool writeNow = false;
         if (ok) {
@@ -610,7 +797,6 @@ void AttributionClient::WorkerLoop() {
                     }
                     if (!attribution_ || !(*attribution_ == data)) {
                         attribution_ = data;
-                        ++changes_;
                         writeNow = true;
                         PostToMain([this, data] {
                             if (config_.onAttributionChanged) config_.onAttributionChanged(data);
@@ -650,11 +836,13 @@ void AttributionClient::WorkerLoop() {
             }
         }
         if (writeNow) {
+            // The writer rewrites the file; this thread goes on delivering.
             deliveredSinceWrite = 0;
-            WriteUnlocked(lock);  // the lock is free while the file is written
+            compactWanted_ = true;
+            writerWake_.notify_one();
         }
     }
-    if (changes_ != durable_) WriteUnlocked(lock);
+    if (deliveredSinceWrite > 0) compactWanted_ = true;  // for the writer's last write
     lock.unlock();
     {
         std::lock_guard httpLock(impl_->httpMutex);

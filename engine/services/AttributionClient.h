@@ -4,12 +4,19 @@
 // and callback parameters) and ad-revenue records, knows the device's id, and
 // reports the attribution that the service answers with.
 //
-// Durability. Every record is appended to an outbox file in the data directory
-// (`attribution-outbox.json`, written whole with WriteFileAtomically: a
-// temporary file of its own, flushed, renamed) before Track… returns and before
-// anything is sent, so a record survives a killed process or a network that is
-// down. The outbox holds at most `outboxLimit` records; beyond that the oldest
-// is dropped with a warning.
+// Durability. Every record is on the disk, safe from a killed process, before
+// Track… returns and before anything is sent, and the caller never waits for
+// the disk: the record is appended as one line to a journal beside the outbox
+// file (`attribution-outbox.json.journal-<n>`, one write() with O_APPEND, no
+// flush), and the client's writer thread flushes the journal and compacts it:
+// it writes the whole outbox (`attribution-outbox.json`, with WriteFileAtomically:
+// a temporary file of its own, flushed, renamed, the directory flushed) with the
+// highest sequence number it covers, then deletes the journal generations that
+// snapshot covers. A start reads the outbox file, then the journal lines with a
+// higher sequence, leaving out a line torn by a kill. A power cut may lose what
+// the writer had not yet flushed (milliseconds). The outbox holds at most
+// `outboxLimit` records, journal and file together; beyond that the oldest is
+// dropped with a warning.
 //
 // Delivery. With an endpoint (an http:// or https:// URL) a worker thread posts
 // the outbox's records one at a time, oldest first, as JSON, each with a unique
@@ -22,10 +29,9 @@
 // request has connection and read timeouts, and the main thread never waits for
 // the network: results, log lines and the attribution callback are queued and
 // run by DispatchMainThread, which the engine calls at the start of each frame.
-// The worker's own rewrites of the outbox (after deliveries) are made outside
-// the lock that dispatch and the inspection operations take, so a slow disk does
-// not hold up a frame; the file has one writer at a time, so a Track… may wait
-// for such a write to end before it writes its own.
+// The outbox is rewritten (after deliveries too) by the writer thread alone,
+// outside the lock that tracking, dispatch and the inspection operations take,
+// so a slow disk holds up neither a frame nor a Track….
 // Without an endpoint the outbox is kept and nothing is sent.
 //
 // The device id is a random 128-bit id (32 hexadecimal digits) made on first use
@@ -35,6 +41,7 @@
 // inspection operations are thread-safe.
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -52,6 +59,7 @@
 
 namespace Engine {
 
+class Journal;
 class StoredSettings;
 
 enum class AttributionEnvironment { Sandbox, Production };
@@ -127,8 +135,12 @@ struct AttributionClientOptions {
     double requestTimeoutSeconds = 10.0;
     // Where the device id is kept; nullptr for the process-wide stored settings.
     StoredSettings* settings = nullptr;
-    // Run on the writing thread just before each write of the outbox file (tests hold a write with it).
+    // Run on the writer thread just before each write of the outbox file (tests hold a write with it).
     std::function<void()> beforeOutboxWrite;
+    // The writer compacts the journal once it holds this many bytes (or
+    // `outboxLimit` records) since the last write of the outbox file, after a
+    // delivery, and at shutdown; in between it only flushes the journal.
+    size_t compactJournalBytes = 64 * 1024;
 };
 
 // Counters for tests, benchmarks and the log.
@@ -172,9 +184,8 @@ public:
     void TrackAdRevenue(const AttributionAdRevenue& revenue);
 
     // Records tracked between BeginBatch and the matching EndBatch (they nest)
-    // are appended to the outbox with one file write at the outermost EndBatch,
-    // which is when they count as tracked. The file write is flushed to the disk,
-    // which costs milliseconds, so the game groups what one hook tracks.
+    // are appended to the journal with one write at the outermost EndBatch,
+    // which is when they count as tracked (the game groups what one hook tracks).
     void BeginBatch();
     void EndBatch();
 
@@ -186,13 +197,22 @@ public:
     // Runs what the worker handed to the main thread: log lines and attribution callbacks.
     void DispatchMainThread();
 
-    // Stops the worker (an unanswered request is cut off) and writes the outbox.
+    // Stops the worker (an unanswered request is cut off), then the writer after
+    // its last write of the outbox file (waited for).
     void Shutdown();
 
     // Blocks until nothing is left to send and the emptied outbox is written, or
     // the timeout passes (tools and tests; never on the game's main thread).
     // True when the outbox is empty.
     bool WaitUntilDelivered(std::chrono::milliseconds timeout);
+    // Blocks until the writer has flushed or written everything tracked so far, or
+    // the timeout passes (tools and tests). True when it has.
+    bool WaitUntilWritten(std::chrono::milliseconds timeout);
+
+    // The records a client started on `directory` now would load (outbox file,
+    // then journal), oldest first, without changing any file or logging; at most
+    // `limit` (the newest). For tools and tests.
+    static std::vector<std::string> ReadOutbox(const std::filesystem::path& directory, size_t limit = SIZE_MAX);
 
     // The outbox's records (each a compact JSON text), oldest first.
     std::vector<std::string> PendingRecords() const;
@@ -214,25 +234,25 @@ private:
     };
     struct Impl;
 
+    struct Loaded;
+    // Reads the outbox file and the journal of `directory` (moving unusable files
+    // aside when `repair`); problems go to `loaded`'s messages.
+    static void ReadState(const std::filesystem::path& outboxPath, Journal& journal, bool repair, Loaded& loaded);
     void Load();
     // Completes a record body (id, order, time, app, device) and appends it.
     void AppendRecord(const char* kind, nlohmann::ordered_json& body);
-    // Appends finished records to the outbox and writes the file.
+    // Appends finished records to the outbox in memory and to the journal.
     void Commit(std::vector<Record>& records);
     // The outbox file's text for the current state (under mutex_).
-    struct Snapshot {
-        uint64_t changes = 0;
-        std::string text;
-    };
-    Snapshot SnapshotLocked() const;
-    // Writes a snapshot unless a later one is on the disk already. Called
-    // without mutex_ (which it takes briefly afterwards); writes are serialised
-    // by fileMutex_, so the file never goes back to an older state.
-    bool WriteSnapshot(const Snapshot& snapshot);
-    // SnapshotLocked, then WriteSnapshot with `lock` (on mutex_) released meanwhile.
-    void WriteUnlocked(std::unique_lock<std::mutex>& lock);
+    std::string SnapshotLocked() const;
+    // Rotates the journal and writes the outbox file, then retires the
+    // generations it covers (writer thread, without mutex_).
+    bool Compact(bool last, std::string& error);
     void PostToMain(std::function<void()> action);
     void WorkerLoop();
+    void WriterLoop();
+    // Records a failed write of the writer's; a cause is reported once until a write succeeds.
+    void ReportWriteErrorLocked(const std::string& error, bool direct);
     std::string NewId();
 
     AttributionClientOptions options_;
@@ -247,15 +267,24 @@ private:
     AttributionClientStats stats_;
     std::vector<std::function<void()>> mainQueue_;
     bool stopping_ = false;
-    // Changes of what the file holds (records, next seq, attribution), and how
-    // many of them the file on the disk reflects.
-    uint64_t changes_ = 0;
-    uint64_t durable_ = 0;
+    // Every record with a sequence number up to this one is in records_ or gone
+    // (delivered, refused, dropped): what a snapshot taken now covers of the journal.
+    uint64_t committedSeq_ = 0;
 
-    // Held while the file is written, never together with a wait for mutex_
-    // the other way round (fileMutex_ first, then mutex_).
-    std::mutex fileMutex_;
-    uint64_t changesWritten_ = 0;  // under fileMutex_
+    // The writer's work (under mutex_): journal bytes not flushed yet, a write of
+    // the outbox file wanted (after deliveries, a failed append, a start that
+    // found a journal), and journal lines since the last such write.
+    std::unique_ptr<Journal> journal_;
+    std::condition_variable writerWake_;
+    bool journalDirty_ = false;
+    bool compactWanted_ = false;
+    size_t journalLines_ = 0;
+    bool writerBusy_ = false;
+    bool stopWriter_ = false;
+    std::chrono::steady_clock::time_point retryWritesAt_{};
+    std::string lastError_;  // the writer's last-attempt failure at shutdown, for Shutdown to log
+    // Writer thread only: journal generations a snapshot on the disk will cover.
+    std::vector<std::filesystem::path> toRetire_;
     // A folder that cannot be written fails every write the same way: each cause is
     // logged once, until a write succeeds again (under mutex_).
     std::set<std::string> reportedWriteErrors_;
@@ -271,6 +300,7 @@ private:
     std::mt19937_64 random_;
 
     std::thread worker_;
+    std::thread writer_;
 };
 
 // Groups the records tracked in a scope into one outbox write (see BeginBatch).

@@ -1,10 +1,12 @@
 #include "engine/storage/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -45,7 +47,21 @@ fs::path TempPathFor(const fs::path& file) {
                     std::to_string(counter.fetch_add(1, std::memory_order_relaxed)));
 }
 
+std::atomic<SyncObserver> g_syncObserver{nullptr};
+
 }  // namespace
+
+void SetSyncObserver(SyncObserver observer) { g_syncObserver.store(observer); }
+
+bool SyncToDisk(int fd) {
+    if (SyncObserver observer = g_syncObserver.load()) observer();
+    return ::fsync(fd) == 0;
+}
+
+bool SyncDataToDisk(int fd) {
+    if (SyncObserver observer = g_syncObserver.load()) observer();
+    return ::fdatasync(fd) == 0;
+}
 
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& error) {
     const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -67,7 +83,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     // power cut could leave a renamed but empty file.
     bool written = WriteAll(fd, bytes.data(), bytes.size());
     int failure = errno;
-    if (written && ::fsync(fd) != 0) {
+    if (written && !SyncToDisk(fd)) {
         written = false;
         failure = errno;
     }
@@ -90,10 +106,25 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     // then, so that is not an error.
     int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        SyncToDisk(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+void RemoveStaleTemporaries(const fs::path& file) {
+    const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 bool ReadWholeFile(const fs::path& file, std::string& out, std::string& error) {

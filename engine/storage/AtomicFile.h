@@ -10,10 +10,25 @@
 
 namespace Engine {
 
+// fsync of `fd`, through the one place where the storage layer flushes to the
+// disk (files, directories, journals), so that tests can see on which thread
+// it happens. False with errno set when the flush fails.
+bool SyncToDisk(int fd);
+// fdatasync of `fd`: the data and the size, not the times (same observer).
+bool SyncDataToDisk(int fd);
+// Called (on the flushing thread) before every flush above; nullptr for none.
+// For tests, which count the flushes made on each thread.
+using SyncObserver = void (*)();
+void SetSyncObserver(SyncObserver observer);
+
 // Creates the parent directory if needed. False with an error naming the file
 // (and the step that failed) when it cannot be written; the old file is then
 // untouched and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string& error);
+
+// Deletes the temporary files of WriteFileAtomically for `file` that writers
+// killed mid-write left behind (those of processes that no longer run).
+void RemoveStaleTemporaries(const std::filesystem::path& file);
 
 // The whole content of a file; false with an error naming the file when it
 // cannot be read (a missing file is an error too: check existence first).

@@ -17,6 +17,8 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +128,9 @@ int main(int argc, char** argv) {
     httplib::Server server;
     // An idle kept-alive connection holds a server thread: short, so a stop does not wait long for it.
     server.set_keep_alive_timeout(1);
+    // An answer is a header and a body written apart: without this the body waits for
+    // the acknowledgement of the header (tens of milliseconds a record).
+    server.set_tcp_nodelay(true);
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
@@ -176,6 +181,7 @@ int main(int argc, char** argv) {
     std::printf("port %d\n", port);
     std::fflush(stdout);
 
+    std::atomic<bool> listenEnded{false};
     std::thread signalThread([&] {
         int received = 0;
         sigwait(&signals, &received);
@@ -184,9 +190,15 @@ int main(int argc, char** argv) {
             stopping = true;
         }
         stopped.notify_all();
-        server.stop();
+        // A signal that comes before listening has begun would find nothing to
+        // stop, and listening would then go on for ever: stop until it has ended.
+        while (!listenEnded) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     server.listen_after_bind();
+    listenEnded = true;
     // listen ended by itself (an error): let the signal thread finish too.
     if (!stopping) {
         // The signal thread waits in sigwait for exactly this signal: it wakes and ends.

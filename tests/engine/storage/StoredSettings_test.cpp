@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -409,6 +412,36 @@ TEST_F(StoredSettingsTest, BackgroundSavesLandInOrderAndASyncSaveWinsOverOlderOn
     EXPECT_EQ(Engine::StoredSettings(dir_).GetInt("i", -1), 100);
     for (auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A level load saves in the background: the caller never flushes to the disk,
+// the writer thread does, and Flush leaves the last snapshot in the file.
+TEST_F(StoredSettingsTest, BackgroundSavesNeverFlushOnTheCallingThread) {
+    static std::mutex mutex;
+    static std::map<std::thread::id, int> syncs;
+    syncs.clear();
+    Engine::SetSyncObserver([] {
+        std::lock_guard lock(mutex);
+        ++syncs[std::this_thread::get_id()];
+    });
+    struct Unset {
+        ~Unset() { Engine::SetSyncObserver(nullptr); }
+    } unset;
+    {
+        Engine::StoredSettings settings(dir_);
+        for (int i = 0; i < 20; ++i) {
+            settings.SetInt("level", i);
+            settings.SaveInBackground();
+        }
+        settings.Flush();
+        std::lock_guard lock(mutex);
+        int elsewhere = 0;
+        for (const auto& [thread, count] : syncs)
+            if (thread != std::this_thread::get_id()) elsewhere += count;
+        EXPECT_EQ(syncs[std::this_thread::get_id()], 0);
+        EXPECT_GT(elsewhere, 0);  // the observer does see the writer's flushes
+    }
+    EXPECT_EQ(Engine::StoredSettings(dir_).GetInt("level"), 19);
 }
 
 TEST_F(StoredSettingsTest, TwoWritersOnOneFolderNeverLoseACompleteSave) {
