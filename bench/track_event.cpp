@@ -2,17 +2,20 @@
 // end: AdjustWrapper::SendEvent of a "level_end" event with its two parameters
 // builds the generic attribution event ("event_name", "adid", "level_index",
 // "total_play_time") and hands it to the attribution client, whose TrackEvent
-// makes the record (id, sequence, time, JSON) and appends it to the outbox
-// file: the whole file rewritten to a temporary file of its own, fsync, rename,
-// directory fsync. That append is the only I/O on the main thread; sending
-// happens on the worker thread, which this benchmark leaves out (no endpoint:
-// the outbox only grows, as it does while the device is off-line).
+// makes the record (id, sequence, time, JSON) and appends it as one line to the
+// outbox's journal: one write() to a file opened for appending, no flush. That
+// append is the only I/O on the main thread; the journal's flush and the rewrite
+// of the outbox file (temporary file, fsync, rename, directory fsync) happen on
+// the client's writer thread, and sending on its worker thread, both of which run
+// beside this benchmark's timer without being inside it (no endpoint: the outbox
+// only grows, as it does while the device is off-line).
 //
 // Side A: one TrackEvent through the wrapper (everything above).
-// Side B: WriteFileAtomically of the outbox's current bytes to another file in
-//         the same directory: the file-system share of A.
+// Side B: WriteFileAtomically of the outbox file's current bytes to another file
+//         in the same directory: what one track cost the main thread when it
+//         rewrote the outbox itself, for reference.
 // Side C: three events tracked inside one AttributionBatch, as a level hook of
-//         the game does (the records of one hook share one outbox write); per hook.
+//         the game does (the records of one hook share one journal write); per hook.
 // A, B and C alternate within each run, for outboxes holding 1, 100 and 500 (the
 // limit: from then on each track also drops the oldest record) records. Each
 // run times 20 tracks; the program prints min and median over 7 runs of the

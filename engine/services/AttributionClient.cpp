@@ -463,7 +463,11 @@ std::string AttributionClient::DeviceId() {
         Log::Warning(std::string("[Attribution] the stored ") + DEVICE_ID_KEY + " is not a device id; made a new one");
     deviceId_ = Hex(random_(), 16) + Hex(random_(), 16);
     settings.SetString(DEVICE_ID_KEY, deviceId_);
-    settings.Save();
+    // Made on the first start of an install, inside its first level's load: the
+    // settings' background writer puts it on the disk, so that load never waits
+    // for the flush (a kill before the write only means a new id next start, and
+    // the records already tracked keep the one they carry).
+    settings.SaveInBackground();
     return deviceId_;
 }
 

@@ -268,6 +268,7 @@ TEST_F(ClientTest, TheDeviceIdIsMadeOnceAndStored) {
         id = client.DeviceId();
     }
     EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    settings->Flush();  // saved by the settings' background writer
     Engine::StoredSettings reread(dir);
     EXPECT_EQ(reread.GetString(AttributionClient::DEVICE_ID_KEY), id);
     AttributionClient again(Options());
@@ -624,11 +625,11 @@ TEST_F(ClientTest, TrackingNeverFlushesToTheDiskOnTheCallingThread) {
     std::vector<std::string> tracked;
     std::optional<SyncCounter> syncs;
     {
-        AttributionClient client(options);
-        // The install's device id is made and saved once, on first use; what is
-        // counted is everything after that.
-        (void)client.DeviceId();
+        // Counted from the start: the install's device id, made and saved on first
+        // use, is saved by the settings' background writer too.
         syncs.emplace();
+        AttributionClient client(options);
+        (void)client.DeviceId();
         client.Start({});
         for (int i = 0; i < 60; ++i) {
             if (i % 4 == 0) {
