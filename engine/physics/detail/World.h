@@ -59,12 +59,20 @@ struct ShapeHolder {
 };
 
 struct ColliderRec {
+    // What contact pairing reads for every manifold comes first (one cache line).
     uint64_t id = 0;
     int slot = 0;  // index in World::slots_ (never reused within one Bullet world)
+    int layer = 0;
     Collider* comp = nullptr;
-    Ref<Collider> ref;
     BodyRec* body = nullptr;  // the body it belongs to, nullptr when static
     bool trigger = false;
+    // Whether reports about this collider have a receiver, as of step `listenStep`
+    // (worked out once per step, on first use: see World::Listens).
+    bool listensTrigger = false, listensSolid = false;
+    uint64_t listenStep = 0;
+    // Head of this step's touch entries whose first collider this is (-1: none).
+    int touchHead = -1;
+    Ref<Collider> ref;
     ShapeHolder shape;
     // Own Bullet object: static solid colliders and every trigger.
     std::unique_ptr<btCollisionObject> object;
@@ -76,7 +84,6 @@ struct ColliderRec {
     Quaternion relRot = Quaternion::identity;
     // World pose of the own object as last set.
     btTransform objectPose;
-    int layer = 0;
     // Transforms from the collider's object up to (not including) its body's object.
     std::vector<Transform*> chain;
     Transform* chainEnd = nullptr;  // the body's transform, or the root's parent (nullptr)
@@ -273,7 +280,7 @@ private:
     void UpdateDrives(JointRec& j);
     void WriteBack();
     void CollectContacts();
-    static bool Listens(const ColliderRec* c, bool solid);
+    bool Listens(ColliderRec* c, bool solid) const;
     void Deliver();
     BodyRec* RecordOfBody(const Rigidbody* rb) const;
     bool BodiesIgnored(const BodyRec* a, const BodyRec* b) const;
@@ -309,6 +316,8 @@ private:
     // its arrays the same way; a settled step makes no Bullet allocation either.
     std::vector<TouchEntry> touchEntries_, sortedTouchEntries_;
     std::vector<TouchSortKey> touchKeys_;
+    std::vector<int> touchNext_;                 // per touch entry: the next of its first collider's
+    std::vector<std::pair<uint64_t, ColliderRec*>> touchHeads_;  // first colliders of the entries
     std::vector<std::vector<ContactPoint>> spareContacts_;  // contact lists of pairs that ended
     std::vector<JointBreak> deliveryBreaks_;  // the breaks being delivered
 

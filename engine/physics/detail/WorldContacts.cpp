@@ -28,12 +28,17 @@ namespace Engine::PhysicsDetail {
 // Contact pairing: the touching manifolds of a step, as pairs of colliders that
 // someone listens to, and the reports they make (see ContactReports.h).
 
-bool World::Listens(const ColliderRec* c, bool solid) {
-    const GameObject* go = c->comp->gameObject();
-    if (HasReceivers(go)) return true;
-    if (!solid || !c->body) return false;
-    const GameObject* bodyObject = c->body->comp->gameObject();
-    return bodyObject != go && HasReceivers(bodyObject);
+bool World::Listens(ColliderRec* c, bool solid) const {
+    // Worked out once per step for each collider met: a collider is in many pairs,
+    // and the answer needs its object and its body's object.
+    if (c->listenStep != stepCount_) {
+        c->listenStep = stepCount_;
+        const GameObject* go = c->comp->gameObject();
+        c->listensTrigger = HasReceivers(go);
+        const GameObject* bodyObject = c->body ? c->body->comp->gameObject() : nullptr;
+        c->listensSolid = c->listensTrigger || (bodyObject && bodyObject != go && HasReceivers(bodyObject));
+    }
+    return solid ? c->listensSolid : c->listensTrigger;
 }
 
 void World::QueueExitsOf(uint64_t id) {
@@ -64,6 +69,8 @@ void World::ReserveContactBuffers() {
     touchEntries_.reserve(room);
     sortedTouchEntries_.reserve(room);
     touchKeys_.reserve(room);
+    touchNext_.reserve(room);
+    touchHeads_.reserve(room);
     pairs_.Reserve(room);
 }
 
@@ -113,15 +120,49 @@ void World::CollectContacts() {
         e.flip = flip;
         entries.push_back(e);
     }
-    // Sorted through a small index (the entries themselves are large to move).
+    // Into key order: the entries are bucketed by their first collider (the buckets
+    // in collider id order), then each bucket is sorted by second collider, kind and
+    // manifold. Buckets are small (the pairs of one collider), so this is far
+    // cheaper than sorting the whole list, whose order the dispatcher shuffles as
+    // manifolds come and go.
+    std::vector<int>& next = touchNext_;
+    std::vector<std::pair<uint64_t, ColliderRec*>>& heads = touchHeads_;
+    next.resize(entries.size());
+    heads.clear();
+    for (size_t k = entries.size(); k-- > 0;) {
+        // Walked backwards, so each bucket's list comes out in manifold order.
+        ColliderRec* a = entries[k].a;
+        if (a->touchHead < 0) heads.emplace_back(a->id, a);
+        next[k] = a->touchHead;
+        a->touchHead = int(k);
+    }
+    std::sort(heads.begin(), heads.end(),
+              [](const std::pair<uint64_t, ColliderRec*>& x, const std::pair<uint64_t, ColliderRec*>& y) {
+                  return x.first < y.first;
+              });
     std::vector<TouchSortKey>& keys = touchKeys_;
     keys.clear();
-    for (uint32_t k = 0; k < entries.size(); ++k) keys.push_back({entries[k].ids, (uint64_t(entries[k].order) << 32) | k});
     auto less = [](const TouchSortKey& x, const TouchSortKey& y) { return x.ids != y.ids ? x.ids < y.ids : x.rest < y.rest; };
-    // Manifolds keep their places in the dispatcher from step to step, so the keys
-    // are often in order already.
-    if (!std::is_sorted(keys.begin(), keys.end(), less)) {
-        std::sort(keys.begin(), keys.end(), less);
+    for (auto& [id, a] : heads) {
+        const size_t begin = keys.size();
+        for (int k = a->touchHead; k >= 0; k = next[size_t(k)])
+            keys.push_back({entries[size_t(k)].ids, (uint64_t(entries[size_t(k)].order) << 32) | uint32_t(k)});
+        a->touchHead = -1;
+        if (keys.size() - begin > 16) {
+            std::sort(keys.begin() + ptrdiff_t(begin), keys.end(), less);
+        } else {
+            // Insertion sort: a bucket is often in order already.
+            for (size_t i = begin + 1; i < keys.size(); ++i) {
+                const TouchSortKey k = keys[i];
+                size_t j = i;
+                for (; j > begin && less(k, keys[j - 1]); --j) keys[j] = keys[j - 1];
+                keys[j] = k;
+            }
+        }
+    }
+    bool inOrder = true;
+    for (size_t k = 0; k < keys.size() && inOrder; ++k) inOrder = (keys[k].rest & 0xffffffffu) == k;
+    if (!inOrder) {
         std::vector<TouchEntry>& sorted = sortedTouchEntries_;
         sorted.clear();
         for (const TouchSortKey& k : keys) sorted.push_back(entries[size_t(k.rest & 0xffffffffu)]);
@@ -131,7 +172,7 @@ void World::CollectContacts() {
     pairs_.Begin([&](PairState& s) {
         if (s.contacts.capacity() > 0) spareContacts_.push_back(std::move(s.contacts));
     });
-    auto heardBefore = [](const PairState& s) { return Listens(s.ra, !s.key.trigger) || Listens(s.rb, !s.key.trigger); };
+    auto heardBefore = [this](const PairState& s) { return Listens(s.ra, !s.key.trigger) || Listens(s.rb, !s.key.trigger); };
     for (size_t i = 0; i < entries.size();) {
         const TouchEntry& head = entries[i];
         const PairKey key = head.key;
@@ -190,6 +231,7 @@ void World::CollectContacts() {
             ColliderRec* other = side == 0 ? s.rb : s.ra;
             r.self = self->ref;
             r.other = other->ref;
+            if (!solid) return;  // the rest is read by collision reports only
             if (self->body) r.selfBody = self->body->ref;
             if (other->body) r.otherBody = other->body->ref;
             const float sign = side == 0 ? 1.0f : -1.0f;
