@@ -166,6 +166,14 @@ public:
     // Exits of colliders that left the simulation between steps (delivered first).
     void QueueExit(const Report& r) { Store(r, pendingExits_, pendingExitExtras_); }
     void Queue(const Report& r) { Store(r, reports_, extras_); }
+    // A trigger report to the collider's own object (the bulk of a step's reports).
+    void QueueTrigger(ReportKind kind, const Ref<typename Traits::Collider>& self,
+                      const Ref<typename Traits::Collider>& other) {
+        Stored& s = reports_.emplace_back();
+        s.self = self;
+        s.other = other;
+        s.kind = kind;
+    }
     std::vector<Contact>& contacts() { return contacts_; }
     bool empty() const { return pendingExits_.empty() && reports_.empty(); }
     void Discard() {
@@ -266,17 +274,47 @@ private:
         typename Traits::Collider* self = r.self.Get();
         if (!self) return;
         const Extra* extra = r.extra == kNone ? nullptr : &extras[r.extra];
+        const bool collision = IsCollision(r.kind);
+        if (collision) {
+            const uint32_t contactCount = extra ? extra->contactCount : 0;
+            if (collision_.contacts.capacity() < contactCount)
+                // Grown by doubling (assign alone would grow to each new largest count).
+                collision_.contacts.reserve(std::max<size_t>({contactCount, 2 * collision_.contacts.capacity(), 16}));
+        }
+        GameObject* go = self->gameObject();
+        if (!(extra && extra->alsoBodyObject)) {
+            // The common case, one receiver on the collider's own object: no list of
+            // handles is needed (nothing can run between reading it and calling it).
+            if (!go || !go->activeInHierarchy()) return;
+            const std::vector<Behaviour*>& list = go->behaviours();
+            if (list.size() == 1) {
+                DeliverTo(list.front(), r, extra, self, collision);
+                return;
+            }
+        }
         std::vector<Ref<Behaviour>>& targets = targets_;
-        typename Traits::Collision& col = collision_;
         targets.clear();
-        Gather(self->gameObject(), targets);
+        Gather(go, targets);
         if (extra && extra->alsoBodyObject)
             if (auto* body = extra->selfBody.Get())
-                if (body->gameObject() != self->gameObject()) Gather(body->gameObject(), targets);
-        if (targets.empty()) return;
-        const bool collision = IsCollision(r.kind);
-        Report whole;  // what Fill reads (collision reports)
+                if (body->gameObject() != go) Gather(body->gameObject(), targets);
+        // Each receiver is looked up again: an earlier one's handler may have
+        // destroyed it.
+        for (auto& ref : targets)
+            if (Behaviour* b = ref.Get()) DeliverTo(b, r, extra, self, collision);
+    }
+
+    void DeliverTo(Behaviour* b, const Stored& r, const Extra* extra, typename Traits::Collider* self, bool collision) {
+        if (!b->isActiveAndEnabled()) return;
+        // Pointers are re-read: a handler may have destroyed the other side. An enter
+        // or stay whose other side is gone is dropped (its exit follows).
+        typename Traits::Collider* other = r.other.Get();
+        if (!other && !IsExit(r.kind)) return;
+        typename Traits::Collision& col = collision_;
         if (collision) {
+            // The whole report, for Fill (collision reports only: trigger reports are
+            // many and need none of it).
+            Report whole;
             whole.kind = r.kind;
             whole.self = r.self;
             whole.other = r.other;
@@ -289,24 +327,11 @@ private:
                 whole.contactBegin = extra->contactBegin;
                 whole.contactCount = extra->contactCount;
             }
-            if (col.contacts.capacity() < whole.contactCount)
-                // Grown by doubling (assign alone would grow to each new largest count).
-                col.contacts.reserve(std::max<size_t>({whole.contactCount, 2 * col.contacts.capacity(), 16}));
+            col.contacts.assign(deliveryContacts_.begin() + whole.contactBegin,
+                                deliveryContacts_.begin() + whole.contactBegin + whole.contactCount);
+            Traits::Fill(col, whole, self, other);
         }
-        for (auto& ref : targets) {
-            Behaviour* b = ref.Get();
-            if (!b || !b->isActiveAndEnabled()) continue;
-            // Pointers are re-read: a handler may have destroyed the other side. An
-            // enter or stay whose other side is gone is dropped (its exit follows).
-            typename Traits::Collider* other = r.other.Get();
-            if (!other && !IsExit(r.kind)) continue;
-            if (collision) {
-                col.contacts.assign(deliveryContacts_.begin() + whole.contactBegin,
-                                    deliveryContacts_.begin() + whole.contactBegin + whole.contactCount);
-                Traits::Fill(col, whole, self, other);
-            }
-            Traits::Call(b, r.kind, other, col);
-        }
+        Traits::Call(b, r.kind, other, col);
     }
 
     std::vector<Stored> pendingExits_, reports_, deliveryExits_, deliveryReports_;

@@ -226,12 +226,16 @@ void World::CollectContacts() {
     std::vector<ContactPoint>& reportContacts = reports_.contacts();
     pairs_.End(heardBefore, [&](const PairState& s, ReportKind kind) {
         const bool solid = !s.key.trigger;
+        if (!solid) {
+            if (Listens(s.ra, false)) reports_.QueueTrigger(kind, s.ra->ref, s.rb->ref);
+            if (Listens(s.rb, false)) reports_.QueueTrigger(kind, s.rb->ref, s.ra->ref);
+            return;
+        }
         EmitBothSides(reports_, kind, s.key.trigger, Listens(s.ra, solid), Listens(s.rb, solid), [&](Report& r, int side) {
             ColliderRec* self = side == 0 ? s.ra : s.rb;
             ColliderRec* other = side == 0 ? s.rb : s.ra;
             r.self = self->ref;
             r.other = other->ref;
-            if (!solid) return;  // the rest is read by collision reports only
             if (self->body) r.selfBody = self->body->ref;
             if (other->body) r.otherBody = other->body->ref;
             const float sign = side == 0 ? 1.0f : -1.0f;

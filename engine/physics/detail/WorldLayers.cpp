@@ -114,17 +114,17 @@ bool World::ShouldPair(const btCollisionObject* oa, const btCollisionObject* ob)
 }
 
 ColliderRec* World::ColliderOf(const btCollisionObject* obj, int encodedIndex) const {
+    // A collider's own object belongs to it alone; only a body's object needs the
+    // collider its contact point was made for (a part of its compound shape).
+    if (obj->getUserIndex() == kKindCollider) return static_cast<ColliderRec*>(obj->getUserPointer());
+    if (obj->getUserIndex() != kKindBody) return nullptr;
+    auto* b = static_cast<BodyRec*>(obj->getUserPointer());
     const int slot = DecodeSlot(encodedIndex);
     if (slot >= 0) {
         ColliderRec* c = SlotCollider(slot);
-        if (c && (c->object.get() == obj || (c->body && !c->trigger && c->body->rb.get() == obj))) return c;
+        if (c && c->body == b && !c->trigger) return c;
     }
-    if (obj->getUserIndex() == kKindCollider) return static_cast<ColliderRec*>(obj->getUserPointer());
-    if (obj->getUserIndex() == kKindBody) {
-        auto* b = static_cast<BodyRec*>(obj->getUserPointer());
-        return b->solids.empty() ? nullptr : b->solids.front();
-    }
-    return nullptr;
+    return b->solids.empty() ? nullptr : b->solids.front();
 }
 
 void World::RefreshProxy(btCollisionObject* obj) {
