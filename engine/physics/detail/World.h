@@ -70,8 +70,6 @@ struct ColliderRec {
     // (worked out once per step, on first use: see World::Listens).
     bool listensTrigger = false, listensSolid = false;
     uint64_t listenStep = 0;
-    // Head of this step's touch entries whose first collider this is (-1: none).
-    int touchHead = -1;
     Ref<Collider> ref;
     ShapeHolder shape;
     // Own Bullet object: static solid colliders and every trigger.
@@ -170,9 +168,6 @@ using Report = Reports3D::Report;
 // One touching manifold of a step: each manifold joins one pair of colliders
 // (compound children get manifolds of their own).
 struct TouchEntry {
-    // Sort key: the collider ids packed into one word, then kind and manifold.
-    uint64_t ids;
-    uint32_t order;
     PairKey key;
     int manifold;
     ColliderRec* a;
@@ -180,10 +175,10 @@ struct TouchEntry {
     bool flip;  // a is the manifold's body 1
 };
 
-// Touch entries are sorted through this small index (the entries are large to move).
-struct TouchSortKey {
-    uint64_t ids;
-    uint64_t rest;  // order << 32 | entry index
+struct TouchPlace {
+    const btPersistentManifold* manifold = nullptr;
+    uint64_t a = 0, b = 0;  // the pair's collider ids
+    int place = 0;
 };
 
 struct JointBreak {
@@ -248,7 +243,7 @@ public:
     ColliderRec* SlotCollider(int slot) const {
         return slot >= 0 && slot < int(slots_.size()) ? slots_[size_t(slot)] : nullptr;
     }
-    ColliderRec* ColliderOf(const btCollisionObject* obj, int encodedIndex) const;
+    ColliderRec* ColliderOf(const btCollisionObject* obj, const btManifoldPoint& first, int side) const;
     bool CollideLayers(int layerBitsA, int layerBitsB) const;
 
 private:
@@ -315,9 +310,11 @@ private:
     // takes the manifolds and pair records of new pairs from its pools and grows
     // its arrays the same way; a settled step makes no Bullet allocation either.
     std::vector<TouchEntry> touchEntries_, sortedTouchEntries_;
-    std::vector<TouchSortKey> touchKeys_;
-    std::vector<int> touchNext_;                 // per touch entry: the next of its first collider's
-    std::vector<std::pair<uint64_t, ColliderRec*>> touchHeads_;  // first colliders of the entries
+    // Last step's touch entries by manifold index: the manifold, its pair and its
+    // place in key order (see CollectContacts).
+    std::vector<TouchPlace> touchLast_;
+    size_t touchLastCount_ = 0;
+    std::vector<int> touchPlaces_, touchFresh_, touchOrder_;
     std::vector<std::vector<ContactPoint>> spareContacts_;  // contact lists of pairs that ended
     std::vector<JointBreak> deliveryBreaks_;  // the breaks being delivered
 

@@ -68,9 +68,10 @@ void World::ReserveContactBuffers() {
     if (touchEntries_.capacity() >= room) return;
     touchEntries_.reserve(room);
     sortedTouchEntries_.reserve(room);
-    touchKeys_.reserve(room);
-    touchNext_.reserve(room);
-    touchHeads_.reserve(room);
+    touchLast_.reserve(room);
+    touchPlaces_.reserve(room);
+    touchFresh_.reserve(room);
+    touchOrder_.reserve(room);
     pairs_.Reserve(room);
 }
 
@@ -85,8 +86,8 @@ void World::CollectContacts() {
         const int count = m->getNumContacts();
         if (!count) continue;
         const btManifoldPoint& first = m->getContactPoint(0);
-        ColliderRec* c0 = ColliderOf(m->getBody0(), first.m_index0);
-        ColliderRec* c1 = ColliderOf(m->getBody1(), first.m_index1);
+        ColliderRec* c0 = ColliderOf(m->getBody0(), first, 0);
+        ColliderRec* c1 = ColliderOf(m->getBody1(), first, 1);
         if (!c0 || !c1 || c0 == c1) continue;
         const bool trig = c0->trigger || c1->trigger;
         // Pairs nobody listens to are not collected (most manifolds of a level join
@@ -113,59 +114,64 @@ void World::CollectContacts() {
         e.a = flip ? c1 : c0;
         e.b = flip ? c0 : c1;
         e.key = {e.a->id, e.b->id, trig};
-        // Ids stay far below 2^32 in any run; the packed word orders like the key.
-        e.ids = (e.a->id << 32) | (e.b->id & 0xffffffffu);
-        e.order = (uint32_t(trig) << 31) | uint32_t(i);
         e.manifold = i;
         e.flip = flip;
         entries.push_back(e);
     }
-    // Into key order: the entries are bucketed by their first collider (the buckets
-    // in collider id order), then each bucket is sorted by second collider, kind and
-    // manifold. Buckets are small (the pairs of one collider), so this is far
-    // cheaper than sorting the whole list, whose order the dispatcher shuffles as
-    // manifolds come and go.
-    std::vector<int>& next = touchNext_;
-    std::vector<std::pair<uint64_t, ColliderRec*>>& heads = touchHeads_;
-    next.resize(entries.size());
-    heads.clear();
-    for (size_t k = entries.size(); k-- > 0;) {
-        // Walked backwards, so each bucket's list comes out in manifold order.
-        ColliderRec* a = entries[k].a;
-        if (a->touchHead < 0) heads.emplace_back(a->id, a);
-        next[k] = a->touchHead;
-        a->touchHead = int(k);
-    }
-    std::sort(heads.begin(), heads.end(),
-              [](const std::pair<uint64_t, ColliderRec*>& x, const std::pair<uint64_t, ColliderRec*>& y) {
-                  return x.first < y.first;
-              });
-    std::vector<TouchSortKey>& keys = touchKeys_;
-    keys.clear();
-    auto less = [](const TouchSortKey& x, const TouchSortKey& y) { return x.ids != y.ids ? x.ids < y.ids : x.rest < y.rest; };
-    for (auto& [id, a] : heads) {
-        const size_t begin = keys.size();
-        for (int k = a->touchHead; k >= 0; k = next[size_t(k)])
-            keys.push_back({entries[size_t(k)].ids, (uint64_t(entries[size_t(k)].order) << 32) | uint32_t(k)});
-        a->touchHead = -1;
-        if (keys.size() - begin > 16) {
-            std::sort(keys.begin() + ptrdiff_t(begin), keys.end(), less);
-        } else {
-            // Insertion sort: a bucket is often in order already.
-            for (size_t i = begin + 1; i < keys.size(); ++i) {
-                const TouchSortKey k = keys[i];
-                size_t j = i;
-                for (; j > begin && less(k, keys[j - 1]); --j) keys[j] = keys[j - 1];
-                keys[j] = k;
+    // Into key order (pair key, then manifold). Most touching manifolds touched last
+    // step too, and the pairs that go on keep their order, so the order is made
+    // from last step's: each entry whose manifold is where it was, for the same pair,
+    // takes last step's place; only the others (new pairs, manifolds the dispatcher
+    // moved) are sorted, and the two lists are merged. A full sort is the fallback
+    // should the result be out of order.
+    auto before = [&](int x, int y) {
+        const TouchEntry& ex = entries[size_t(x)];
+        const TouchEntry& ey = entries[size_t(y)];
+        if (!(ex.key == ey.key)) return ex.key < ey.key;
+        return ex.manifold < ey.manifold;
+    };
+    const int count = int(entries.size());
+    std::vector<int>& places = touchPlaces_;  // last step's place -> entry
+    std::vector<int>& fresh = touchFresh_;
+    std::vector<int>& order = touchOrder_;
+    places.assign(touchLastCount_, -1);
+    fresh.clear();
+    order.clear();
+    for (int k = 0; k < count; ++k) {
+        const TouchEntry& e = entries[size_t(k)];
+        const size_t at = size_t(e.manifold);
+        if (at < touchLast_.size()) {
+            const TouchPlace& last = touchLast_[at];
+            if (last.manifold == dispatcher_->getManifoldByIndexInternal(e.manifold) && last.a == e.key.a &&
+                last.b == e.key.b) {
+                places[size_t(last.place)] = k;
+                continue;
             }
         }
+        fresh.push_back(k);
     }
+    std::sort(fresh.begin(), fresh.end(), before);
+    size_t f = 0;
+    for (int k : places) {
+        if (k < 0) continue;
+        while (f < fresh.size() && before(fresh[f], k)) order.push_back(fresh[f++]);
+        order.push_back(k);
+    }
+    while (f < fresh.size()) order.push_back(fresh[f++]);
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+    // Where each manifold's entry stands, for the next step.
+    touchLast_.assign(size_t(n), TouchPlace{});
+    for (int place = 0; place < count; ++place) {
+        const TouchEntry& e = entries[size_t(order[size_t(place)])];
+        touchLast_[size_t(e.manifold)] = {dispatcher_->getManifoldByIndexInternal(e.manifold), e.key.a, e.key.b, place};
+    }
+    touchLastCount_ = size_t(count);
     bool inOrder = true;
-    for (size_t k = 0; k < keys.size() && inOrder; ++k) inOrder = (keys[k].rest & 0xffffffffu) == k;
+    for (int k = 0; k < count && inOrder; ++k) inOrder = order[size_t(k)] == k;
     if (!inOrder) {
         std::vector<TouchEntry>& sorted = sortedTouchEntries_;
         sorted.clear();
-        for (const TouchSortKey& k : keys) sorted.push_back(entries[size_t(k.rest & 0xffffffffu)]);
+        for (int k : order) sorted.push_back(entries[size_t(k)]);
         entries.swap(sorted);
     }
     // The pairs that ended last step keep their contact lists for pairs that begin.

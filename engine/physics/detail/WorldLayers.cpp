@@ -113,16 +113,19 @@ bool World::ShouldPair(const btCollisionObject* oa, const btCollisionObject* ob)
     return CollideLayers(a.bits, b.bits);
 }
 
-ColliderRec* World::ColliderOf(const btCollisionObject* obj, int encodedIndex) const {
-    // A collider's own object belongs to it alone; only a body's object needs the
-    // collider its contact point was made for (a part of its compound shape).
+ColliderRec* World::ColliderOf(const btCollisionObject* obj, const btManifoldPoint& first, int side) const {
+    // A collider's own object belongs to it alone, and so does a body with one solid
+    // collider; only a body of several needs the collider its contact point was made
+    // for (a part of its compound shape), which the point's index holds.
     if (obj->getUserIndex() == kKindCollider) return static_cast<ColliderRec*>(obj->getUserPointer());
     if (obj->getUserIndex() != kKindBody) return nullptr;
     auto* b = static_cast<BodyRec*>(obj->getUserPointer());
-    const int slot = DecodeSlot(encodedIndex);
-    if (slot >= 0) {
-        ColliderRec* c = SlotCollider(slot);
-        if (c && c->body == b && !c->trigger) return c;
+    if (b->solids.size() > 1) {
+        const int slot = DecodeSlot(side == 0 ? first.m_index0 : first.m_index1);
+        if (slot >= 0) {
+            ColliderRec* c = SlotCollider(slot);
+            if (c && c->body == b && !c->trigger) return c;
+        }
     }
     return b->solids.empty() ? nullptr : b->solids.front();
 }
