@@ -179,6 +179,7 @@ struct TouchPlace {
     const btPersistentManifold* manifold = nullptr;
     uint64_t a = 0, b = 0;  // the pair's collider ids
     int place = 0;
+    uint64_t step = 0;  // the step that wrote it
 };
 
 struct JointBreak {
@@ -245,6 +246,9 @@ public:
     }
     ColliderRec* ColliderOf(const btCollisionObject* obj, const btManifoldPoint& first, int side) const;
     bool CollideLayers(int layerBitsA, int layerBitsB) const;
+    // CollideLayers for one layer on each side (what every contact and compound
+    // child pair asks).
+    bool CollideLayer(int a, int b) const { return (unsigned(layerMasks_[a & 31]) >> (b & 31)) & 1u; }
 
 private:
     World();
@@ -309,7 +313,7 @@ private:
     // spare, and structural changes (colliders, bodies, joints, shapes). Bullet
     // takes the manifolds and pair records of new pairs from its pools and grows
     // its arrays the same way; a settled step makes no Bullet allocation either.
-    std::vector<TouchEntry> touchEntries_, sortedTouchEntries_;
+    std::vector<TouchEntry> touchEntries_;
     // Last step's touch entries by manifold index: the manifold, its pair and its
     // place in key order (see CollectContacts).
     std::vector<TouchPlace> touchLast_;

@@ -67,7 +67,6 @@ void World::ReserveContactBuffers() {
     const size_t room = colliders_.size() * 4;
     if (touchEntries_.capacity() >= room) return;
     touchEntries_.reserve(room);
-    sortedTouchEntries_.reserve(room);
     touchLast_.reserve(room);
     touchPlaces_.reserve(room);
     touchFresh_.reserve(room);
@@ -108,7 +107,7 @@ void World::CollectContacts() {
         // already acts on points within the contact threshold (it lets the bodies
         // close the gap, no more), so the step that first stops a falling body is
         // the step of its enter.
-        if (!CollideLayers(1 << c0->layer, 1 << c1->layer)) continue;
+        if (!CollideLayer(c0->layer, c1->layer)) continue;
         const bool flip = c0->id > c1->id;
         TouchEntry e;
         e.a = flip ? c1 : c0;
@@ -137,18 +136,16 @@ void World::CollectContacts() {
     places.assign(touchLastCount_, -1);
     fresh.clear();
     order.clear();
+    if (touchLast_.size() < size_t(n)) touchLast_.resize(size_t(n));
     for (int k = 0; k < count; ++k) {
         const TouchEntry& e = entries[size_t(k)];
-        const size_t at = size_t(e.manifold);
-        if (at < touchLast_.size()) {
-            const TouchPlace& last = touchLast_[at];
-            if (last.manifold == dispatcher_->getManifoldByIndexInternal(e.manifold) && last.a == e.key.a &&
-                last.b == e.key.b) {
-                places[size_t(last.place)] = k;
-                continue;
-            }
+        const TouchPlace& last = touchLast_[size_t(e.manifold)];
+        if (last.step + 1 == stepCount_ && last.manifold == dispatcher_->getManifoldByIndexInternal(e.manifold) &&
+            last.a == e.key.a && last.b == e.key.b) {
+            places[size_t(last.place)] = k;
+        } else {
+            fresh.push_back(k);
         }
-        fresh.push_back(k);
     }
     std::sort(fresh.begin(), fresh.end(), before);
     size_t f = 0;
@@ -158,32 +155,32 @@ void World::CollectContacts() {
         order.push_back(k);
     }
     while (f < fresh.size()) order.push_back(fresh[f++]);
-    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
-    // Where each manifold's entry stands, for the next step.
-    touchLast_.assign(size_t(n), TouchPlace{});
+    // Entries that kept their places keep their key and manifold, so they are in
+    // order as they were last step, and the merge keeps the whole in order; the
+    // check is cheap beside a wrong report order.
+    if (!fresh.empty() && !std::is_sorted(order.begin(), order.end(), before))
+        std::sort(order.begin(), order.end(), before);
+    // Where each manifold's entry stands, for the next step (marked with this step:
+    // older marks are not read).
     for (int place = 0; place < count; ++place) {
         const TouchEntry& e = entries[size_t(order[size_t(place)])];
-        touchLast_[size_t(e.manifold)] = {dispatcher_->getManifoldByIndexInternal(e.manifold), e.key.a, e.key.b, place};
+        touchLast_[size_t(e.manifold)] = {dispatcher_->getManifoldByIndexInternal(e.manifold), e.key.a, e.key.b, place,
+                                          stepCount_};
     }
     touchLastCount_ = size_t(count);
-    bool inOrder = true;
-    for (int k = 0; k < count && inOrder; ++k) inOrder = order[size_t(k)] == k;
-    if (!inOrder) {
-        std::vector<TouchEntry>& sorted = sortedTouchEntries_;
-        sorted.clear();
-        for (int k : order) sorted.push_back(entries[size_t(k)]);
-        entries.swap(sorted);
-    }
+    // The entries in key order (read through the order, not moved).
+    auto at = [&](size_t i) -> const TouchEntry& { return entries[size_t(order[i])]; };
+
     // The pairs that ended last step keep their contact lists for pairs that begin.
     pairs_.Begin([&](PairState& s) {
         if (s.contacts.capacity() > 0) spareContacts_.push_back(std::move(s.contacts));
     });
     auto heardBefore = [this](const PairState& s) { return Listens(s.ra, !s.key.trigger) || Listens(s.rb, !s.key.trigger); };
     for (size_t i = 0; i < entries.size();) {
-        const TouchEntry& head = entries[i];
+        const TouchEntry& head = at(i);
         const PairKey key = head.key;
         size_t end = i;
-        while (end < entries.size() && entries[end].key == key) ++end;
+        while (end < entries.size() && at(end).key == key) ++end;
         bool isNew = false;
         PairState& s = pairs_.Touch(key, true, heardBefore, isNew);
         if (isNew) {
@@ -206,11 +203,12 @@ void World::CollectContacts() {
             const BodyRec* ba = head.a->trigger ? nullptr : head.a->body;
             const BodyRec* bb = head.b->trigger ? nullptr : head.b->body;
             for (size_t e = i; e < end; ++e) {
-                btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(entries[e].manifold);
+                const TouchEntry& entry = at(e);
+                btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(entry.manifold);
                 for (int k = 0; k < m->getNumContacts(); ++k) {
                     const btManifoldPoint& pt = m->getContactPoint(k);
                     // Bullet's normal points from body 1 towards body 0.
-                    const btVector3 normal = entries[e].flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                    const btVector3 normal = entry.flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
                     const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
                     ContactPoint cp;
                     cp.point = FromBt(mid);
