@@ -64,6 +64,7 @@ struct ColliderRec {
     int slot = 0;  // index in World::slots_ (never reused within one Bullet world)
     int layer = 0;
     Collider* comp = nullptr;
+    Transform* transform = nullptr;  // the component's (fixed for its life)
     BodyRec* body = nullptr;  // the body it belongs to, nullptr when static
     bool trigger = false;
     // Whether reports about this collider have a receiver, as of step `listenStep`
@@ -90,6 +91,7 @@ struct ColliderRec {
 struct BodyRec {
     uint64_t id = 0;
     Rigidbody* comp = nullptr;
+    Transform* transform = nullptr;  // the component's (fixed for its life)
     Ref<Rigidbody> ref;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -279,7 +281,14 @@ private:
     void UpdateDrives(JointRec& j);
     void WriteBack();
     void CollectContacts();
-    bool Listens(ColliderRec* c, bool solid) const;
+    // Whether reports about `c` have a receiver (for solid contacts, on its body's
+    // object too). Worked out once per step for each collider met: a collider is in
+    // many pairs, and the answer needs its object and its body's object.
+    bool Listens(ColliderRec* c, bool solid) const {
+        if (c->listenStep != stepCount_) WorkOutListening(c);
+        return solid ? c->listensSolid : c->listensTrigger;
+    }
+    void WorkOutListening(ColliderRec* c) const;
     void Deliver();
     BodyRec* RecordOfBody(const Rigidbody* rb) const;
     bool BodiesIgnored(const BodyRec* a, const BodyRec* b) const;

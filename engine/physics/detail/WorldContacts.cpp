@@ -28,17 +28,12 @@ namespace Engine::PhysicsDetail {
 // Contact pairing: the touching manifolds of a step, as pairs of colliders that
 // someone listens to, and the reports they make (see ContactReports.h).
 
-bool World::Listens(ColliderRec* c, bool solid) const {
-    // Worked out once per step for each collider met: a collider is in many pairs,
-    // and the answer needs its object and its body's object.
-    if (c->listenStep != stepCount_) {
-        c->listenStep = stepCount_;
-        const GameObject* go = c->comp->gameObject();
-        c->listensTrigger = HasReceivers(go);
-        const GameObject* bodyObject = c->body ? c->body->comp->gameObject() : nullptr;
-        c->listensSolid = c->listensTrigger || (bodyObject && bodyObject != go && HasReceivers(bodyObject));
-    }
-    return solid ? c->listensSolid : c->listensTrigger;
+void World::WorkOutListening(ColliderRec* c) const {
+    c->listenStep = stepCount_;
+    const GameObject* go = c->comp->gameObject();
+    c->listensTrigger = HasReceivers(go);
+    const GameObject* bodyObject = c->body ? c->body->comp->gameObject() : nullptr;
+    c->listensSolid = c->listensTrigger || (bodyObject && bodyObject != go && HasReceivers(bodyObject));
 }
 
 void World::QueueExitsOf(uint64_t id) {
