@@ -163,7 +163,15 @@ struct Reports3D {
     using Report = ReportOf<Collider, Body, Vector>;
     // thisCollider/otherCollider of the contacts, and the other side's parts.
     static void Fill(Collision& col, const Report& r, Collider* self, Collider* other);
-    static void Call(Behaviour* b, ReportKind kind, Collider* other, const Collision& col);
+    static void Call(Behaviour* b, ReportKind kind, Collider* other, const Collision& col) {
+        switch (kind) {
+            case ReportKind::TriggerEnter: b->OnTriggerEnter(other); break;
+            case ReportKind::TriggerStay: b->OnTriggerStay(other); break;
+            case ReportKind::TriggerExit: b->OnTriggerExit(other); break;
+            case ReportKind::CollisionEnter: b->OnCollisionEnter(col); break;
+            case ReportKind::CollisionExit: b->OnCollisionExit(col); break;
+        }
+    }
 };
 using Report = Reports3D::Report;
 
