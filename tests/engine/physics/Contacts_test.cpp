@@ -199,12 +199,27 @@ struct OrderCase {
     friend std::ostream& operator<<(std::ostream& os, const OrderCase& c) { return os << c.name; }
 };
 
-// Writes "receiver<other" for every trigger stay into a list shared by all.
+// "receiver<other", one line of the journal.
+std::string JournalLine(const std::string& receiver, const std::string& other) {
+    std::string line = receiver;
+    line += '<';
+    line += other;
+    return line;
+}
+
+// The name under which the zone's k-th behaviour writes.
+std::string ZoneTag(int k) {
+    std::string tag = "zone";
+    if (k > 0) tag += std::to_string(k);
+    return tag;
+}
+
+// Writes a line for every trigger stay into a list shared by all.
 class StayJournal : public Behaviour {
 public:
     std::vector<std::string>* into = nullptr;
     std::string tag;
-    void OnTriggerStay(Collider* other) override { into->push_back(tag + "<" + other->gameObject()->name()); }
+    void OnTriggerStay(Collider* other) override { into->push_back(JournalLine(tag, other->gameObject()->name())); }
 };
 
 class ReportOrder : public ContactTest, public ::testing::WithParamInterface<OrderCase> {};
@@ -223,8 +238,9 @@ TEST_P(ReportOrder, FollowsThePairsNotTheOrderTheyBegan) {
     for (int i = 0; i < p.balls; ++i) {
         // The zone's side is at x = -20; ball i is the (3i mod n)-th to enter.
         const int rank = (3 * i) % p.balls;
-        GameObject* ball =
-            CreateSphere("b" + std::to_string(i), Vector3(-20.5f - 0.6f * float(rank), 0, 0), 0.2f, Kind::Dynamic);
+        std::string name = "b";
+        name += std::to_string(i);
+        GameObject* ball = CreateSphere(name, Vector3(-20.5f - 0.6f * float(rank), 0, 0), 0.2f, Kind::Dynamic);
         Body(ball)->SetVelocity(Vector3(5, 0, 0));
         auto* j = ball->AddComponent<StayJournal>();
         j->into = &journal;
@@ -235,7 +251,7 @@ TEST_P(ReportOrder, FollowsThePairsNotTheOrderTheyBegan) {
     for (int k = 0; k < p.zoneJournals; ++k) {
         auto* j = zone->AddComponent<StayJournal>();
         j->into = &journal;
-        j->tag = k == 0 ? "zone" : "zone" + std::to_string(k);
+        j->tag = ZoneTag(k);
     }
     Simulate(150);  // every ball is inside, none has left
     for (GameObject* b : balls) {
@@ -247,9 +263,8 @@ TEST_P(ReportOrder, FollowsThePairsNotTheOrderTheyBegan) {
     std::vector<std::string> expected;
     for (GameObject* b : balls) {
         std::vector<std::string> zoneSide;
-        for (int k = 0; k < p.zoneJournals; ++k)
-            zoneSide.push_back((k == 0 ? std::string("zone") : "zone" + std::to_string(k)) + "<" + b->name());
-        const std::string ballSide = b->name() + "<zone";
+        for (int k = 0; k < p.zoneJournals; ++k) zoneSide.push_back(JournalLine(ZoneTag(k), b->name()));
+        const std::string ballSide = JournalLine(b->name(), "zone");
         if (p.zoneFirst) {
             expected.insert(expected.end(), zoneSide.begin(), zoneSide.end());
             expected.push_back(ballSide);
