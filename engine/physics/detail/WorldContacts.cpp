@@ -182,10 +182,13 @@ void World::CollectContacts() {
             s.ra = head.a;
             s.rb = head.b;
         }
-        // The contact record of a solid pair (someone listens to every collected pair).
+        // The contact record of a solid pair (someone listens to every collected pair):
+        // the impulse and relative velocity every step (an exit reports the last seen
+        // while touching), the contact points only when the pair begins (only its
+        // enter report carries them).
         if (!key.trigger) {
             s.contacts.clear();
-            if (s.contacts.capacity() == 0) {
+            if (isNew && s.contacts.capacity() == 0) {
                 // A list of a pair that ended, or a new one with room for a few manifolds.
                 if (!spareContacts_.empty()) {
                     s.contacts.swap(spareContacts_.back());
@@ -195,6 +198,7 @@ void World::CollectContacts() {
             }
             btVector3 impulse(0, 0, 0);
             Vector3 relVel;
+            int points = 0;
             const BodyRec* ba = head.a->trigger ? nullptr : head.a->body;
             const BodyRec* bb = head.b->trigger ? nullptr : head.b->body;
             for (size_t e = i; e < end; ++e) {
@@ -205,18 +209,21 @@ void World::CollectContacts() {
                     // Bullet's normal points from body 1 towards body 0.
                     const btVector3 normal = entry.flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
                     const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-                    ContactPoint cp;
-                    cp.point = FromBt(mid);
-                    cp.normal = FromBt(normal);
-                    cp.separation = pt.getDistance();
-                    s.contacts.push_back(cp);
+                    if (isNew) {
+                        ContactPoint cp;
+                        cp.point = FromBt(mid);
+                        cp.normal = FromBt(normal);
+                        cp.separation = pt.getDistance();
+                        s.contacts.push_back(cp);
+                    }
                     impulse += normal * pt.getAppliedImpulse();
                     relVel += PointVelocity(ba, mid, true) - PointVelocity(bb, mid, true);
+                    ++points;
                 }
             }
             s.impulse = FromBt(impulse);
             // The relative velocity of an exit is the last one seen while touching.
-            if (!s.contacts.empty()) s.relativeVelocity = relVel / float(s.contacts.size());
+            if (points > 0) s.relativeVelocity = relVel / float(points);
         }
         i = end;
     }
