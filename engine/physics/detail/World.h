@@ -59,7 +59,7 @@ struct ShapeHolder {
 };
 
 struct ColliderRec {
-    // What contact pairing reads for every manifold comes first (one cache line).
+    // What contact pairing reads for every manifold, kept together at the front.
     uint64_t id = 0;
     int slot = 0;  // index in World::slots_ (never reused within one Bullet world)
     int layer = 0;
