@@ -149,9 +149,14 @@ private:
 
 // Reports waiting for delivery and their delivery. Traits gives the world's types:
 //   Collider, Body, Contact, Collision, Vector;
-//   static void Fill(Collision&, const Report&, Collider* self, Collider* other,
-//                    const Contact* contacts)   (collision reports, before each call)
+//   static void Fill(Collision&, const Report&, Collider* self, Collider* other)
+//                    (collision reports, before each call)
 //   static void Call(Behaviour*, ReportKind, Collider* other, const Collision&)
+//
+// A step in steady contact queues hundreds of trigger stays, which need only their
+// two colliders: the queue keeps each report in a small record and the parts that
+// only collision reports (and reports to a body's object) read beside it, so that
+// queueing and delivering a stay moves a third of the bytes of a whole report.
 template <class Traits>
 class ReportQueue {
 public:
@@ -159,13 +164,23 @@ public:
     using Contact = typename Traits::Contact;
 
     // Exits of colliders that left the simulation between steps (delivered first).
-    void QueueExit(Report r) { pendingExits_.push_back(std::move(r)); }
-    void Queue(const Report& r) { reports_.push_back(r); }
+    void QueueExit(const Report& r) { Store(r, pendingExits_, pendingExitExtras_); }
+    void Queue(const Report& r) { Store(r, reports_, extras_); }
+    // A trigger report to the collider's own object (the bulk of a step's reports).
+    void QueueTrigger(ReportKind kind, const Ref<typename Traits::Collider>& self,
+                      const Ref<typename Traits::Collider>& other) {
+        Stored& s = reports_.emplace_back();
+        s.self = self;
+        s.other = other;
+        s.kind = kind;
+    }
     std::vector<Contact>& contacts() { return contacts_; }
     bool empty() const { return pendingExits_.empty() && reports_.empty(); }
     void Discard() {
         pendingExits_.clear();
+        pendingExitExtras_.clear();
         reports_.clear();
+        extras_.clear();
         contacts_.clear();
     }
 
@@ -179,71 +194,149 @@ public:
     // Delivers what is queued. Reports queued by the handlers (colliders they
     // destroy) wait for the next delivery.
     void Deliver() {
-        // The queues swap with the delivery buffers.
-        std::vector<Report>& reports = deliveryReports_;
-        reports.clear();
-        reports.swap(pendingExits_);
-        reports.insert(reports.end(), reports_.begin(), reports_.end());
-        reports_.clear();
-        std::vector<Contact>& contacts = deliveryContacts_;
-        contacts.clear();
-        contacts.swap(contacts_);
-        std::vector<Ref<Behaviour>>& targets = targets_;
-        typename Traits::Collision& col = collision_;
-        for (Report& r : reports) {
-            typename Traits::Collider* self = r.self.Get();
-            if (!self) continue;
-            targets.clear();
-            Gather(self->gameObject(), targets);
-            if (r.alsoBodyObject)
-                if (auto* body = r.selfBody.Get())
-                    if (body->gameObject() != self->gameObject()) Gather(body->gameObject(), targets);
-            if (targets.empty()) continue;
-            const bool collision = r.kind == ReportKind::CollisionEnter || r.kind == ReportKind::CollisionExit;
-            if (collision && col.contacts.capacity() < r.contactCount)
-                // Grown by doubling (assign alone would grow to each new largest count).
-                col.contacts.reserve(std::max<size_t>({r.contactCount, 2 * col.contacts.capacity(), 16}));
-            for (auto& ref : targets) {
-                Behaviour* b = ref.Get();
-                if (!b || !b->isActiveAndEnabled()) continue;
-                // Pointers are re-read: a handler may have destroyed the other side. An
-                // enter or stay whose other side is gone is dropped (its exit follows).
-                typename Traits::Collider* other = r.other.Get();
-                if (!other && r.kind != ReportKind::TriggerExit && r.kind != ReportKind::CollisionExit) continue;
-                if (collision) {
-                    col.contacts.assign(contacts.begin() + r.contactBegin,
-                                        contacts.begin() + r.contactBegin + r.contactCount);
-                    Traits::Fill(col, r, self, other);
-                }
-                Traits::Call(b, r.kind, other, col);
-            }
-        }
+        // The queues swap with the delivery buffers (no copy of the reports): the
+        // exits of colliders that left between steps first, then the step's.
+        deliveryExits_.clear();
+        deliveryExits_.swap(pendingExits_);
+        deliveryExitExtras_.clear();
+        deliveryExitExtras_.swap(pendingExitExtras_);
+        deliveryReports_.clear();
+        deliveryReports_.swap(reports_);
+        deliveryExtras_.clear();
+        deliveryExtras_.swap(extras_);
+        deliveryContacts_.clear();
+        deliveryContacts_.swap(contacts_);
+        for (const Stored& r : deliveryExits_) DeliverOne(r, deliveryExitExtras_);
+        for (const Stored& r : deliveryReports_) DeliverOne(r, deliveryExtras_);
         // Nothing is kept that points into a scene that may go away; the buffers keep
         // their room.
-        reports.clear();
-        contacts.clear();
-        targets.clear();
-        auto room = std::move(col.contacts);
+        for (auto* v : {&deliveryExits_, &deliveryReports_}) v->clear();
+        for (auto* v : {&deliveryExitExtras_, &deliveryExtras_}) v->clear();
+        deliveryContacts_.clear();
+        targets_.clear();
+        auto room = std::move(collision_.contacts);
         room.clear();
-        col = typename Traits::Collision();
-        col.contacts = std::move(room);
+        collision_ = typename Traits::Collision();
+        collision_.contacts = std::move(room);
     }
 
     // Receivers of one report, for a world's own deliveries (joint breaks).
     std::vector<Ref<Behaviour>>& targets() { return targets_; }
 
     void Reserve(size_t reports, size_t contacts) {
-        for (auto* v : {&pendingExits_, &reports_, &deliveryReports_})
+        for (auto* v : {&pendingExits_, &reports_, &deliveryExits_, &deliveryReports_})
+            if (v->capacity() < reports) v->reserve(reports);
+        for (auto* v : {&pendingExitExtras_, &extras_, &deliveryExitExtras_, &deliveryExtras_})
             if (v->capacity() < reports) v->reserve(reports);
         for (auto* v : {&contacts_, &deliveryContacts_})
             if (v->capacity() < contacts) v->reserve(contacts);
     }
 
 private:
-    std::vector<Report> pendingExits_;
-    std::vector<Report> reports_;
+    static bool IsCollision(ReportKind k) { return k == ReportKind::CollisionEnter || k == ReportKind::CollisionExit; }
+    static bool IsExit(ReportKind k) { return k == ReportKind::TriggerExit || k == ReportKind::CollisionExit; }
+
+    // A queued report: the parts every report needs, and the index of its other
+    // parts in the extras list beside it (kNone: a trigger report to the collider's
+    // own object, which reads nothing else).
+    static constexpr uint32_t kNone = 0xffffffffu;
+    struct Stored {
+        Ref<typename Traits::Collider> self, other;
+        uint32_t extra = kNone;
+        ReportKind kind = ReportKind::TriggerEnter;
+    };
+    struct Extra {
+        Ref<typename Traits::Body> selfBody, otherBody;
+        bool alsoBodyObject = false;
+        typename Traits::Vector impulse{}, relativeVelocity{};
+        uint32_t contactBegin = 0, contactCount = 0;
+    };
+
+    static void Store(const Report& r, std::vector<Stored>& into, std::vector<Extra>& extras) {
+        Stored& s = into.emplace_back();
+        s.self = r.self;
+        s.other = r.other;
+        s.kind = r.kind;
+        if (IsCollision(r.kind) || r.alsoBodyObject) {
+            s.extra = uint32_t(extras.size());
+            Extra& e = extras.emplace_back();
+            e.selfBody = r.selfBody;
+            e.otherBody = r.otherBody;
+            e.alsoBodyObject = r.alsoBodyObject;
+            e.impulse = r.impulse;
+            e.relativeVelocity = r.relativeVelocity;
+            e.contactBegin = r.contactBegin;
+            e.contactCount = r.contactCount;
+        }
+    }
+
+    void DeliverOne(const Stored& r, const std::vector<Extra>& extras) {
+        typename Traits::Collider* self = r.self.Get();
+        if (!self) return;
+        const Extra* extra = r.extra == kNone ? nullptr : &extras[r.extra];
+        const bool collision = IsCollision(r.kind);
+        if (collision) {
+            const uint32_t contactCount = extra ? extra->contactCount : 0;
+            if (collision_.contacts.capacity() < contactCount)
+                // Grown by doubling (assign alone would grow to each new largest count).
+                collision_.contacts.reserve(std::max<size_t>({contactCount, 2 * collision_.contacts.capacity(), 16}));
+        }
+        GameObject* go = self->gameObject();
+        if (!(extra && extra->alsoBodyObject)) {
+            // The common case, one receiver on the collider's own object: no list of
+            // handles is needed (nothing can run between reading it and calling it).
+            if (!go || !go->activeInHierarchy()) return;
+            const std::vector<Behaviour*>& list = go->behaviours();
+            if (list.size() == 1) {
+                DeliverTo(list.front(), r, extra, self, collision);
+                return;
+            }
+        }
+        std::vector<Ref<Behaviour>>& targets = targets_;
+        targets.clear();
+        Gather(go, targets);
+        if (extra && extra->alsoBodyObject)
+            if (auto* body = extra->selfBody.Get())
+                if (body->gameObject() != go) Gather(body->gameObject(), targets);
+        // Each receiver is looked up again: an earlier one's handler may have
+        // destroyed it.
+        for (auto& ref : targets)
+            if (Behaviour* b = ref.Get()) DeliverTo(b, r, extra, self, collision);
+    }
+
+    void DeliverTo(Behaviour* b, const Stored& r, const Extra* extra, typename Traits::Collider* self, bool collision) {
+        if (!b->isActiveAndEnabled()) return;
+        // Pointers are re-read: a handler may have destroyed the other side. An enter
+        // or stay whose other side is gone is dropped (its exit follows).
+        typename Traits::Collider* other = r.other.Get();
+        if (!other && !IsExit(r.kind)) return;
+        typename Traits::Collision& col = collision_;
+        if (collision) {
+            // The whole report, for Fill (collision reports only: trigger reports are
+            // many and need none of it).
+            Report whole;
+            whole.kind = r.kind;
+            whole.self = r.self;
+            whole.other = r.other;
+            if (extra) {
+                whole.selfBody = extra->selfBody;
+                whole.otherBody = extra->otherBody;
+                whole.alsoBodyObject = extra->alsoBodyObject;
+                whole.impulse = extra->impulse;
+                whole.relativeVelocity = extra->relativeVelocity;
+                whole.contactBegin = extra->contactBegin;
+                whole.contactCount = extra->contactCount;
+            }
+            col.contacts.assign(deliveryContacts_.begin() + whole.contactBegin,
+                                deliveryContacts_.begin() + whole.contactBegin + whole.contactCount);
+            Traits::Fill(col, whole, self, other);
+        }
+        Traits::Call(b, r.kind, other, col);
+    }
+
+    std::vector<Stored> pendingExits_, reports_, deliveryExits_, deliveryReports_;
+    std::vector<Extra> pendingExitExtras_, extras_, deliveryExitExtras_, deliveryExtras_;
     std::vector<Contact> contacts_;  // the contact ranges of reports_
-    std::vector<Report> deliveryReports_;
     std::vector<Contact> deliveryContacts_;
     std::vector<Ref<Behaviour>> targets_;
     typename Traits::Collision collision_;

@@ -59,12 +59,19 @@ struct ShapeHolder {
 };
 
 struct ColliderRec {
+    // What contact pairing reads for every manifold, kept together at the front.
     uint64_t id = 0;
     int slot = 0;  // index in World::slots_ (never reused within one Bullet world)
+    int layer = 0;
     Collider* comp = nullptr;
-    Ref<Collider> ref;
+    Transform* transform = nullptr;  // the component's (fixed for its life)
     BodyRec* body = nullptr;  // the body it belongs to, nullptr when static
     bool trigger = false;
+    // Whether reports about this collider have a receiver, as of step `listenStep`
+    // (worked out once per step, on first use: see World::Listens).
+    bool listensTrigger = false, listensSolid = false;
+    uint64_t listenStep = 0;
+    Ref<Collider> ref;
     ShapeHolder shape;
     // Own Bullet object: static solid colliders and every trigger.
     std::unique_ptr<btCollisionObject> object;
@@ -76,7 +83,6 @@ struct ColliderRec {
     Quaternion relRot = Quaternion::identity;
     // World pose of the own object as last set.
     btTransform objectPose;
-    int layer = 0;
     // Transforms from the collider's object up to (not including) its body's object.
     std::vector<Transform*> chain;
     Transform* chainEnd = nullptr;  // the body's transform, or the root's parent (nullptr)
@@ -85,6 +91,7 @@ struct ColliderRec {
 struct BodyRec {
     uint64_t id = 0;
     Rigidbody* comp = nullptr;
+    Transform* transform = nullptr;  // the component's (fixed for its life)
     Ref<Rigidbody> ref;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
@@ -156,16 +163,21 @@ struct Reports3D {
     using Report = ReportOf<Collider, Body, Vector>;
     // thisCollider/otherCollider of the contacts, and the other side's parts.
     static void Fill(Collision& col, const Report& r, Collider* self, Collider* other);
-    static void Call(Behaviour* b, ReportKind kind, Collider* other, const Collision& col);
+    static void Call(Behaviour* b, ReportKind kind, Collider* other, const Collision& col) {
+        switch (kind) {
+            case ReportKind::TriggerEnter: b->OnTriggerEnter(other); break;
+            case ReportKind::TriggerStay: b->OnTriggerStay(other); break;
+            case ReportKind::TriggerExit: b->OnTriggerExit(other); break;
+            case ReportKind::CollisionEnter: b->OnCollisionEnter(col); break;
+            case ReportKind::CollisionExit: b->OnCollisionExit(col); break;
+        }
+    }
 };
 using Report = Reports3D::Report;
 
 // One touching manifold of a step: each manifold joins one pair of colliders
 // (compound children get manifolds of their own).
 struct TouchEntry {
-    // Sort key: the collider ids packed into one word, then kind and manifold.
-    uint64_t ids;
-    uint32_t order;
     PairKey key;
     int manifold;
     ColliderRec* a;
@@ -173,10 +185,11 @@ struct TouchEntry {
     bool flip;  // a is the manifold's body 1
 };
 
-// Touch entries are sorted through this small index (the entries are large to move).
-struct TouchSortKey {
-    uint64_t ids;
-    uint64_t rest;  // order << 32 | entry index
+struct TouchPlace {
+    const btPersistentManifold* manifold = nullptr;
+    uint64_t a = 0, b = 0;  // the pair's collider ids
+    int place = 0;
+    uint64_t step = 0;  // the step that wrote it
 };
 
 struct JointBreak {
@@ -241,8 +254,11 @@ public:
     ColliderRec* SlotCollider(int slot) const {
         return slot >= 0 && slot < int(slots_.size()) ? slots_[size_t(slot)] : nullptr;
     }
-    ColliderRec* ColliderOf(const btCollisionObject* obj, int encodedIndex) const;
+    ColliderRec* ColliderOf(const btCollisionObject* obj, const btManifoldPoint& first, int side) const;
     bool CollideLayers(int layerBitsA, int layerBitsB) const;
+    // CollideLayers for one layer on each side (what every contact and compound
+    // child pair asks).
+    bool CollideLayer(int a, int b) const { return (unsigned(layerMasks_[a & 31]) >> (b & 31)) & 1u; }
 
 private:
     World();
@@ -273,7 +289,14 @@ private:
     void UpdateDrives(JointRec& j);
     void WriteBack();
     void CollectContacts();
-    static bool Listens(const ColliderRec* c, bool solid);
+    // Whether reports about `c` have a receiver (for solid contacts, on its body's
+    // object too). Worked out once per step for each collider met: a collider is in
+    // many pairs, and the answer needs its object and its body's object.
+    bool Listens(ColliderRec* c, bool solid) const {
+        if (c->listenStep != stepCount_) WorkOutListening(c);
+        return solid ? c->listensSolid : c->listensTrigger;
+    }
+    void WorkOutListening(ColliderRec* c) const;
     void Deliver();
     BodyRec* RecordOfBody(const Rigidbody* rb) const;
     bool BodiesIgnored(const BodyRec* a, const BodyRec* b) const;
@@ -307,8 +330,12 @@ private:
     // spare, and structural changes (colliders, bodies, joints, shapes). Bullet
     // takes the manifolds and pair records of new pairs from its pools and grows
     // its arrays the same way; a settled step makes no Bullet allocation either.
-    std::vector<TouchEntry> touchEntries_, sortedTouchEntries_;
-    std::vector<TouchSortKey> touchKeys_;
+    std::vector<TouchEntry> touchEntries_;
+    // Last step's touch entries by manifold index: the manifold, its pair and its
+    // place in key order (see CollectContacts).
+    std::vector<TouchPlace> touchLast_;
+    size_t touchLastCount_ = 0;
+    std::vector<int> touchPlaces_, touchFresh_, touchOrder_;
     std::vector<std::vector<ContactPoint>> spareContacts_;  // contact lists of pairs that ended
     std::vector<JointBreak> deliveryBreaks_;  // the breaks being delivered
 

@@ -45,6 +45,7 @@ void World::AddBody(Rigidbody* comp) {
     b.rb->setUserIndex(kKindBody);
     b.rb->setUserPointer(&b);
     Transform* t = comp->transform();
+    b.transform = t;
     b.lastPos = t->position();
     b.lastRot = t->rotation();
     const btTransform pose = MakePose(b.lastPos, b.lastRot);

@@ -28,12 +28,12 @@ namespace Engine::PhysicsDetail {
 // Contact pairing: the touching manifolds of a step, as pairs of colliders that
 // someone listens to, and the reports they make (see ContactReports.h).
 
-bool World::Listens(const ColliderRec* c, bool solid) {
+void World::WorkOutListening(ColliderRec* c) const {
+    c->listenStep = stepCount_;
     const GameObject* go = c->comp->gameObject();
-    if (HasReceivers(go)) return true;
-    if (!solid || !c->body) return false;
-    const GameObject* bodyObject = c->body->comp->gameObject();
-    return bodyObject != go && HasReceivers(bodyObject);
+    c->listensTrigger = HasReceivers(go);
+    const GameObject* bodyObject = c->body ? c->body->comp->gameObject() : nullptr;
+    c->listensSolid = c->listensTrigger || (bodyObject && bodyObject != go && HasReceivers(bodyObject));
 }
 
 void World::QueueExitsOf(uint64_t id) {
@@ -62,8 +62,10 @@ void World::ReserveContactBuffers() {
     const size_t room = colliders_.size() * 4;
     if (touchEntries_.capacity() >= room) return;
     touchEntries_.reserve(room);
-    sortedTouchEntries_.reserve(room);
-    touchKeys_.reserve(room);
+    touchLast_.reserve(room);
+    touchPlaces_.reserve(room);
+    touchFresh_.reserve(room);
+    touchOrder_.reserve(room);
     pairs_.Reserve(room);
 }
 
@@ -78,8 +80,8 @@ void World::CollectContacts() {
         const int count = m->getNumContacts();
         if (!count) continue;
         const btManifoldPoint& first = m->getContactPoint(0);
-        ColliderRec* c0 = ColliderOf(m->getBody0(), first.m_index0);
-        ColliderRec* c1 = ColliderOf(m->getBody1(), first.m_index1);
+        ColliderRec* c0 = ColliderOf(m->getBody0(), first, 0);
+        ColliderRec* c1 = ColliderOf(m->getBody1(), first, 1);
         if (!c0 || !c1 || c0 == c1) continue;
         const bool trig = c0->trigger || c1->trigger;
         // Pairs nobody listens to are not collected (most manifolds of a level join
@@ -100,53 +102,93 @@ void World::CollectContacts() {
         // already acts on points within the contact threshold (it lets the bodies
         // close the gap, no more), so the step that first stops a falling body is
         // the step of its enter.
-        if (!CollideLayers(1 << c0->layer, 1 << c1->layer)) continue;
+        if (!CollideLayer(c0->layer, c1->layer)) continue;
         const bool flip = c0->id > c1->id;
         TouchEntry e;
         e.a = flip ? c1 : c0;
         e.b = flip ? c0 : c1;
         e.key = {e.a->id, e.b->id, trig};
-        // Ids stay far below 2^32 in any run; the packed word orders like the key.
-        e.ids = (e.a->id << 32) | (e.b->id & 0xffffffffu);
-        e.order = (uint32_t(trig) << 31) | uint32_t(i);
         e.manifold = i;
         e.flip = flip;
         entries.push_back(e);
     }
-    // Sorted through a small index (the entries themselves are large to move).
-    std::vector<TouchSortKey>& keys = touchKeys_;
-    keys.clear();
-    for (uint32_t k = 0; k < entries.size(); ++k) keys.push_back({entries[k].ids, (uint64_t(entries[k].order) << 32) | k});
-    auto less = [](const TouchSortKey& x, const TouchSortKey& y) { return x.ids != y.ids ? x.ids < y.ids : x.rest < y.rest; };
-    // Manifolds keep their places in the dispatcher from step to step, so the keys
-    // are often in order already.
-    if (!std::is_sorted(keys.begin(), keys.end(), less)) {
-        std::sort(keys.begin(), keys.end(), less);
-        std::vector<TouchEntry>& sorted = sortedTouchEntries_;
-        sorted.clear();
-        for (const TouchSortKey& k : keys) sorted.push_back(entries[size_t(k.rest & 0xffffffffu)]);
-        entries.swap(sorted);
+    // Into key order (pair key, then manifold). Most touching manifolds touched last
+    // step too, and the pairs that go on keep their order, so the order is made
+    // from last step's: each entry whose manifold is where it was, for the same pair,
+    // takes last step's place; only the others (new pairs, manifolds the dispatcher
+    // moved) are sorted, and the two lists are merged. A full sort is the fallback
+    // should the result be out of order.
+    auto before = [&](int x, int y) {
+        const TouchEntry& ex = entries[size_t(x)];
+        const TouchEntry& ey = entries[size_t(y)];
+        if (!(ex.key == ey.key)) return ex.key < ey.key;
+        return ex.manifold < ey.manifold;
+    };
+    const int count = int(entries.size());
+    std::vector<int>& places = touchPlaces_;  // last step's place -> entry
+    std::vector<int>& fresh = touchFresh_;
+    std::vector<int>& order = touchOrder_;
+    places.assign(touchLastCount_, -1);
+    fresh.clear();
+    order.clear();
+    if (touchLast_.size() < size_t(n)) touchLast_.resize(size_t(n));
+    for (int k = 0; k < count; ++k) {
+        const TouchEntry& e = entries[size_t(k)];
+        const TouchPlace& last = touchLast_[size_t(e.manifold)];
+        if (last.step + 1 == stepCount_ && last.manifold == dispatcher_->getManifoldByIndexInternal(e.manifold) &&
+            last.a == e.key.a && last.b == e.key.b) {
+            places[size_t(last.place)] = k;
+        } else {
+            fresh.push_back(k);
+        }
     }
+    std::sort(fresh.begin(), fresh.end(), before);
+    size_t f = 0;
+    for (int k : places) {
+        if (k < 0) continue;
+        while (f < fresh.size() && before(fresh[f], k)) order.push_back(fresh[f++]);
+        order.push_back(k);
+    }
+    while (f < fresh.size()) order.push_back(fresh[f++]);
+    // Entries that kept their places keep their key and manifold, so they are in
+    // order as they were last step, and the merge keeps the whole in order; the
+    // check is cheap beside a wrong report order.
+    if (!fresh.empty() && !std::is_sorted(order.begin(), order.end(), before))
+        std::sort(order.begin(), order.end(), before);
+    // Where each manifold's entry stands, for the next step (marked with this step:
+    // older marks are not read).
+    for (int place = 0; place < count; ++place) {
+        const TouchEntry& e = entries[size_t(order[size_t(place)])];
+        touchLast_[size_t(e.manifold)] = {dispatcher_->getManifoldByIndexInternal(e.manifold), e.key.a, e.key.b, place,
+                                          stepCount_};
+    }
+    touchLastCount_ = size_t(count);
+    // The entries in key order (read through the order, not moved).
+    auto at = [&](size_t i) -> const TouchEntry& { return entries[size_t(order[i])]; };
+
     // The pairs that ended last step keep their contact lists for pairs that begin.
     pairs_.Begin([&](PairState& s) {
         if (s.contacts.capacity() > 0) spareContacts_.push_back(std::move(s.contacts));
     });
-    auto heardBefore = [](const PairState& s) { return Listens(s.ra, !s.key.trigger) || Listens(s.rb, !s.key.trigger); };
+    auto heardBefore = [this](const PairState& s) { return Listens(s.ra, !s.key.trigger) || Listens(s.rb, !s.key.trigger); };
     for (size_t i = 0; i < entries.size();) {
-        const TouchEntry& head = entries[i];
+        const TouchEntry& head = at(i);
         const PairKey key = head.key;
         size_t end = i;
-        while (end < entries.size() && entries[end].key == key) ++end;
+        while (end < entries.size() && at(end).key == key) ++end;
         bool isNew = false;
         PairState& s = pairs_.Touch(key, true, heardBefore, isNew);
         if (isNew) {
             s.ra = head.a;
             s.rb = head.b;
         }
-        // The contact record of a solid pair (someone listens to every collected pair).
+        // The contact record of a solid pair (someone listens to every collected pair):
+        // the impulse and relative velocity every step (an exit reports the last seen
+        // while touching), the contact points only when the pair begins (only its
+        // enter report carries them).
         if (!key.trigger) {
             s.contacts.clear();
-            if (s.contacts.capacity() == 0) {
+            if (isNew && s.contacts.capacity() == 0) {
                 // A list of a pair that ended, or a new one with room for a few manifolds.
                 if (!spareContacts_.empty()) {
                     s.contacts.swap(spareContacts_.back());
@@ -156,27 +198,32 @@ void World::CollectContacts() {
             }
             btVector3 impulse(0, 0, 0);
             Vector3 relVel;
+            int points = 0;
             const BodyRec* ba = head.a->trigger ? nullptr : head.a->body;
             const BodyRec* bb = head.b->trigger ? nullptr : head.b->body;
             for (size_t e = i; e < end; ++e) {
-                btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(entries[e].manifold);
+                const TouchEntry& entry = at(e);
+                btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(entry.manifold);
                 for (int k = 0; k < m->getNumContacts(); ++k) {
                     const btManifoldPoint& pt = m->getContactPoint(k);
                     // Bullet's normal points from body 1 towards body 0.
-                    const btVector3 normal = entries[e].flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+                    const btVector3 normal = entry.flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
                     const btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-                    ContactPoint cp;
-                    cp.point = FromBt(mid);
-                    cp.normal = FromBt(normal);
-                    cp.separation = pt.getDistance();
-                    s.contacts.push_back(cp);
+                    if (isNew) {
+                        ContactPoint cp;
+                        cp.point = FromBt(mid);
+                        cp.normal = FromBt(normal);
+                        cp.separation = pt.getDistance();
+                        s.contacts.push_back(cp);
+                    }
                     impulse += normal * pt.getAppliedImpulse();
                     relVel += PointVelocity(ba, mid, true) - PointVelocity(bb, mid, true);
+                    ++points;
                 }
             }
             s.impulse = FromBt(impulse);
             // The relative velocity of an exit is the last one seen while touching.
-            if (!s.contacts.empty()) s.relativeVelocity = relVel / float(s.contacts.size());
+            if (points > 0) s.relativeVelocity = relVel / float(points);
         }
         i = end;
     }
@@ -185,6 +232,11 @@ void World::CollectContacts() {
     std::vector<ContactPoint>& reportContacts = reports_.contacts();
     pairs_.End(heardBefore, [&](const PairState& s, ReportKind kind) {
         const bool solid = !s.key.trigger;
+        if (!solid) {
+            if (Listens(s.ra, false)) reports_.QueueTrigger(kind, s.ra->ref, s.rb->ref);
+            if (Listens(s.rb, false)) reports_.QueueTrigger(kind, s.rb->ref, s.ra->ref);
+            return;
+        }
         EmitBothSides(reports_, kind, s.key.trigger, Listens(s.ra, solid), Listens(s.rb, solid), [&](Report& r, int side) {
             ColliderRec* self = side == 0 ? s.ra : s.rb;
             ColliderRec* other = side == 0 ? s.rb : s.ra;

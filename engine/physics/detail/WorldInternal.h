@@ -73,7 +73,7 @@ inline bool CompoundChildPair(const btCollisionShape* s0, const btCollisionShape
     auto* c0 = static_cast<ColliderRec*>(s0->getUserPointer());
     auto* c1 = static_cast<ColliderRec*>(s1->getUserPointer());
     if (!c0 || !c1) return true;
-    return World::Get().CollideLayers(1 << c0->layer, 1 << c1->layer);
+    return World::Get().CollideLayer(c0->layer, c1->layer);
 }
 
 struct PairFilter : btOverlapFilterCallback {

@@ -113,18 +113,21 @@ bool World::ShouldPair(const btCollisionObject* oa, const btCollisionObject* ob)
     return CollideLayers(a.bits, b.bits);
 }
 
-ColliderRec* World::ColliderOf(const btCollisionObject* obj, int encodedIndex) const {
-    const int slot = DecodeSlot(encodedIndex);
-    if (slot >= 0) {
-        ColliderRec* c = SlotCollider(slot);
-        if (c && (c->object.get() == obj || (c->body && !c->trigger && c->body->rb.get() == obj))) return c;
-    }
+ColliderRec* World::ColliderOf(const btCollisionObject* obj, const btManifoldPoint& first, int side) const {
+    // A collider's own object belongs to it alone, and so does a body with one solid
+    // collider; only a body of several needs the collider its contact point was made
+    // for (a part of its compound shape), which the point's index holds.
     if (obj->getUserIndex() == kKindCollider) return static_cast<ColliderRec*>(obj->getUserPointer());
-    if (obj->getUserIndex() == kKindBody) {
-        auto* b = static_cast<BodyRec*>(obj->getUserPointer());
-        return b->solids.empty() ? nullptr : b->solids.front();
+    if (obj->getUserIndex() != kKindBody) return nullptr;
+    auto* b = static_cast<BodyRec*>(obj->getUserPointer());
+    if (b->solids.size() > 1) {
+        const int slot = DecodeSlot(side == 0 ? first.m_index0 : first.m_index1);
+        if (slot >= 0) {
+            ColliderRec* c = SlotCollider(slot);
+            if (c && c->body == b && !c->trigger) return c;
+        }
     }
-    return nullptr;
+    return b->solids.empty() ? nullptr : b->solids.front();
 }
 
 void World::RefreshProxy(btCollisionObject* obj) {

@@ -42,16 +42,6 @@ void Reports3D::Fill(Collision& col, const Report& r, Collider* self, Collider* 
     }
 }
 
-void Reports3D::Call(Behaviour* b, ReportKind kind, Collider* other, const Collision& col) {
-    switch (kind) {
-        case ReportKind::TriggerEnter: b->OnTriggerEnter(other); break;
-        case ReportKind::TriggerStay: b->OnTriggerStay(other); break;
-        case ReportKind::TriggerExit: b->OnTriggerExit(other); break;
-        case ReportKind::CollisionEnter: b->OnCollisionEnter(col); break;
-        case ReportKind::CollisionExit: b->OnCollisionExit(col); break;
-    }
-}
-
 void World::Deliver() {
     if (reports_.empty() && breaks_.empty()) return;
     delivering_ = true;

@@ -33,6 +33,7 @@ void World::AddCollider(Collider* comp) {
     c.slot = int(slots_.size());
     slots_.push_back(&c);
     c.comp = comp;
+    c.transform = comp->transform();
     c.ref = Ref<Collider>(comp);
     c.trigger = comp->isTrigger_;
     c.layer = comp->gameObject()->layer();
@@ -164,7 +165,7 @@ bool World::BuildShape(ColliderRec& c, Vector3 scale) {
 }
 
 btTransform World::ColliderWorldPose(const ColliderRec& c) const {
-    Transform* t = c.comp->transform();
+    Transform* t = c.transform;
     const Quaternion q = t->rotation();
     const Vector3 p = t->position() + q * Vector3::Scale(c.scale, c.comp->center());
     return MakePose(p, q);
@@ -174,7 +175,7 @@ void World::UpdateRelativePose(ColliderRec& c, bool& changed) {
     Vector3 p;
     Quaternion q = Quaternion::identity;
     if (c.body && !c.chain.empty()) {
-        Vector3 s = c.body->comp->transform()->lossyScale();
+        Vector3 s = c.body->transform->lossyScale();
         for (size_t i = c.chain.size(); i-- > 0;) {
             Transform* t = c.chain[i];
             p = p + q * Vector3::Scale(s, t->localPosition());

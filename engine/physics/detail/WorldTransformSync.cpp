@@ -41,7 +41,7 @@ void World::RebuildStructure() {
         }
         DetachOwnObject(c);
         c.body = nb;
-        Vector3 scale = c.comp->transform()->lossyScale();
+        Vector3 scale = c.transform->lossyScale();
         BuildShape(c, scale);
         bool dummy = false;
         UpdateRelativePose(c, dummy);
@@ -65,7 +65,7 @@ void World::SyncTransforms() {
     // Re-parenting anywhere on a collider's way to its body changes the structure.
     if (!structureDirty_)
         for (auto& cp : colliders_) {
-            Transform* t = cp->comp->transform();
+            Transform* t = cp->transform;
             for (Transform* e : cp->chain) {
                 if (t != e) break;
                 t = t->parent();
@@ -79,7 +79,7 @@ void World::SyncTransforms() {
 
     for (auto& cp : colliders_) {
         ColliderRec& c = *cp;
-        Transform* t = c.comp->transform();
+        Transform* t = c.transform;
         const Vector3 scale = t->lossyScale();
         const bool attachedSolid = c.body && !c.trigger;
         if (!Vector3::ExactlyEqual(scale, c.scale)) {
@@ -108,7 +108,7 @@ void World::SyncTransforms() {
     for (auto& bp : bodies_) {
         BodyRec& b = *bp;
         if (b.shapeDirty) RebuildBodyShape(b);
-        Transform* t = b.comp->transform();
+        Transform* t = b.transform;
         const Vector3 p = t->position();
         const Quaternion q = t->rotation();
         if (!Vector3::ExactlyEqual(p, b.lastPos) || !Quaternion::ExactlyEqual(q, b.lastRot)) {
@@ -171,7 +171,7 @@ void World::WriteBack() {
         if (Vector3::ExactlyEqual(p, b.writtenPos) && Quaternion::ExactlyEqual(q, b.writtenRot)) continue;
         b.writtenPos = p;
         b.writtenRot = q;
-        Transform* tr = b.comp->transform();
+        Transform* tr = b.transform;
         if (tr->parent()) {
             tr->SetPositionAndRotation(p, q);
             b.lastPos = tr->position();

@@ -187,6 +187,101 @@ TEST_F(ContactTest, CompoundReportsReachTheBodyObject) {
     EXPECT_NEAR(body->transform()->position().y, 1.0f, 0.03f);
 }
 
+// The reports of one step come pair by pair in the order the colliders entered the
+// simulation (the earlier collider's side first, each object's behaviours in their
+// order), whatever order the pairs began touching in: here the balls enter the zone
+// in a shuffled order, so the solver's own list of pairs runs in neither order.
+struct OrderCase {
+    const char* name;
+    int balls;
+    bool zoneFirst;    // the zone's collider is made before the balls' (else after)
+    int zoneJournals;  // behaviours on the zone
+    friend std::ostream& operator<<(std::ostream& os, const OrderCase& c) { return os << c.name; }
+};
+
+// "receiver<other", one line of the journal.
+std::string JournalLine(const std::string& receiver, const std::string& other) {
+    std::string line = receiver;
+    line += '<';
+    line += other;
+    return line;
+}
+
+// The name under which the zone's k-th behaviour writes.
+std::string ZoneTag(int k) {
+    std::string tag = "zone";
+    if (k > 0) tag += std::to_string(k);
+    return tag;
+}
+
+// Writes a line for every trigger stay into a list shared by all.
+class StayJournal : public Behaviour {
+public:
+    std::vector<std::string>* into = nullptr;
+    std::string tag;
+    void OnTriggerStay(Collider* other) override { into->push_back(JournalLine(tag, other->gameObject()->name())); }
+};
+
+class ReportOrder : public ContactTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ReportOrder, FollowsThePairsNotTheOrderTheyBegan) {
+    const OrderCase& p = GetParam();
+    Physics::SetGravity(Vector3::zero);
+    std::vector<std::string> journal;
+    GameObject* zone = nullptr;
+    auto makeZone = [&] {
+        zone = CreateBox("zone", Vector3::zero, Vector3(40, 2, 2), Kind::Static);
+        zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    };
+    if (p.zoneFirst) makeZone();
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < p.balls; ++i) {
+        // The zone's side is at x = -20; ball i is the (3i mod n)-th to enter.
+        const int rank = (3 * i) % p.balls;
+        std::string name = "b";
+        name += std::to_string(i);
+        GameObject* ball = CreateSphere(name, Vector3(-20.5f - 0.6f * float(rank), 0, 0), 0.2f, Kind::Dynamic);
+        Body(ball)->SetVelocity(Vector3(5, 0, 0));
+        auto* j = ball->AddComponent<StayJournal>();
+        j->into = &journal;
+        j->tag = ball->name();
+        balls.push_back(ball);
+    }
+    if (!p.zoneFirst) makeZone();
+    for (int k = 0; k < p.zoneJournals; ++k) {
+        auto* j = zone->AddComponent<StayJournal>();
+        j->into = &journal;
+        j->tag = ZoneTag(k);
+    }
+    Simulate(150);  // every ball is inside, none has left
+    for (GameObject* b : balls) {
+        const float x = b->transform()->position().x;
+        ASSERT_TRUE(x > -19.5f && x < 19.5f) << b->name() << " at " << x;
+    }
+    journal.clear();
+    Simulate(1);
+    std::vector<std::string> expected;
+    for (GameObject* b : balls) {
+        std::vector<std::string> zoneSide;
+        for (int k = 0; k < p.zoneJournals; ++k) zoneSide.push_back(JournalLine(ZoneTag(k), b->name()));
+        const std::string ballSide = JournalLine(b->name(), "zone");
+        if (p.zoneFirst) {
+            expected.insert(expected.end(), zoneSide.begin(), zoneSide.end());
+            expected.push_back(ballSide);
+        } else {
+            expected.push_back(ballSide);
+            expected.insert(expected.end(), zoneSide.begin(), zoneSide.end());
+        }
+    }
+    EXPECT_EQ(journal, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportOrder,
+                         ::testing::Values(OrderCase{"FewZoneFirst", 5, true, 1}, OrderCase{"FewZoneLast", 5, false, 1},
+                                           OrderCase{"ManyZoneFirst", 20, true, 2},
+                                           OrderCase{"ManyZoneLast", 20, false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LayerCase {
     bool ignore;
     bool fallsThrough;
