@@ -250,12 +250,19 @@ void Scene::QueueDestroy(Object* o, float delay) {
 void Scene::FlushDestroys() {
     if (destroyQueue_.empty()) return;
     const double now = Time::time();
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (auto& p : destroyQueue_) (p.time < 0 || p.time <= now ? due : later).push_back(p);
-    destroyQueue_ = std::move(later);
+    auto isDue = [now](const PendingDestroy& p) { return p.time < 0 || p.time <= now; };
+    // The due entries move to a list whose storage is kept from flush to flush; the
+    // later ones stay queued in order. Destroys requested by OnDestroy code go to the
+    // queue for the next flush.
+    std::vector<PendingDestroy> due = std::move(destroyDue_);
+    due.clear();
+    for (auto& p : destroyQueue_)
+        if (isDue(p)) due.push_back(p);
+    std::erase_if(destroyQueue_, isDue);
     for (auto& p : due)
         if (ObjectSlots::Resolve(p.handle) == p.object) Object::DestroyImmediate(p.object);
+    due.clear();
+    destroyDue_ = std::move(due);
 }
 
 void Scene::MarkPersistent(GameObject* go) {

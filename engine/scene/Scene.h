@@ -118,6 +118,7 @@ private:
     std::vector<Ref<Component>> awakeQueue_;
     std::vector<SequenceEntry> sequences_;
     std::vector<PendingDestroy> destroyQueue_;
+    std::vector<PendingDestroy> destroyDue_;  // FlushDestroys' list of due entries, kept for its storage
     uint64_t nextSeq_ = 0;
     uint64_t nextSequenceId_ = 0;
     int buildDepth_ = 0;
