@@ -18,15 +18,15 @@ struct ObjectHandle {
     bool operator==(const ObjectHandle&) const = default;
 };
 
-// The slot table behind the handles.
+// The slot table behind the handles. Resolving a handle is a bounds check and a
+// generation compare on a table read in place (every Ref::Get goes through it).
 class ObjectSlots {
 public:
     static ObjectHandle Acquire(Object* object);
     static void Release(ObjectHandle handle);
     static Object* Resolve(ObjectHandle handle) {
-        auto& s = Table();
-        if (handle.index == 0 || handle.index >= s.size()) return nullptr;
-        const Slot& slot = s[handle.index];
+        if (handle.index == 0 || handle.index >= table_.size) return nullptr;
+        const Slot& slot = table_.slots[handle.index];
         return slot.generation == handle.generation ? slot.object : nullptr;
     }
     static size_t LiveCount();
@@ -36,7 +36,14 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& Table();
+    struct Table {
+        Slot* slots;  // `capacity` slots, the first `size` in use; slot 0 stays unused
+        uint32_t size;
+        uint32_t capacity;
+    };
+    // Constant-initialised (all zero), so objects made by static initialisers of any
+    // file find it ready; its storage is kept for the life of the process.
+    static inline constinit Table table_{};
     static std::vector<uint32_t>& FreeList();
 };
 

@@ -109,10 +109,16 @@ void Scene::UnregisterBehaviour(Behaviour* b) {
         if (e.ref.RawUnchecked() == b) e.ref.Reset();
     for (auto& e : pendingBehaviours_)
         if (e.ref.RawUnchecked() == b) e.ref.Reset();
+    behavioursDropped_ = true;
 }
 
 void Scene::MergePending() {
-    std::erase_if(behaviours_, [](const Entry& e) { return !e.ref; });
+    // Entries go empty when their behaviour is switched off or destroyed; the passes
+    // skip empty entries, so the list is only swept after a behaviour was dropped.
+    if (behavioursDropped_) {
+        std::erase_if(behaviours_, [](const Entry& e) { return !e.ref; });
+        behavioursDropped_ = false;
+    }
     if (pendingBehaviours_.empty()) return;
     for (auto& e : pendingBehaviours_)
         if (e.ref) behaviours_.push_back(std::move(e));

@@ -123,6 +123,7 @@ private:
     uint64_t nextSequenceId_ = 0;
     int buildDepth_ = 0;
     int passDepth_ = 0;
+    bool behavioursDropped_ = false;  // an entry of behaviours_ was emptied since the last sweep
     bool clearing_ = false;
 };
 
