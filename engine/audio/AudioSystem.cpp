@@ -195,6 +195,12 @@ void AudioSystem::Advance(double seconds) {
     d.pendingSeconds -= double(frames) / d.rate;
     if (d.pendingSeconds < 0) d.pendingSeconds = 0;
     d.peak = 0;
+    // Nothing plays and nothing records: the mix would be silence that nobody takes,
+    // so only the mixer's clock moves on.
+    if (!d.capture && !AudioNative::AnyPlaying()) {
+        d.mixed += frames;
+        return;
+    }
     d.scratch.resize(size_t(kBlockFrames) * 2);
     while (frames > 0) {
         int n = int(std::min<int64_t>(frames, kBlockFrames));

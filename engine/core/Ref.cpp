@@ -4,18 +4,12 @@
 
 namespace Engine {
 
-std::vector<uint32_t>& ObjectSlots::FreeList() {
-    static std::vector<uint32_t> free;
-    return free;
-}
-
 ObjectHandle ObjectSlots::Acquire(Object* object) {
     Table& table = table_;
-    auto& free = FreeList();
     uint32_t index;
-    if (!free.empty()) {
-        index = free.back();
-        free.pop_back();
+    if (table.freeHead != 0) {
+        index = table.freeHead;
+        table.freeHead = table.slots[index].nextFree;
     } else {
         if (table.size + 1 >= table.capacity) {
             const uint32_t capacity = std::max<uint32_t>(1024, table.capacity * 2);
@@ -40,7 +34,8 @@ void ObjectSlots::Release(ObjectHandle handle) {
     slot.object = nullptr;
     // Generation 0 is skipped so a zeroed handle never matches a live slot.
     if (++slot.generation == 0) slot.generation = 1;
-    FreeList().push_back(handle.index);
+    slot.nextFree = table.freeHead;
+    table.freeHead = handle.index;
 }
 
 size_t ObjectSlots::LiveCount() {

@@ -35,16 +35,17 @@ private:
     struct Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
+        uint32_t nextFree = 0;  // while free: the slot freed before it (0: none)
     };
     struct Table {
         Slot* slots;  // `capacity` slots, the first `size` in use; slot 0 stays unused
         uint32_t size;
         uint32_t capacity;
+        uint32_t freeHead;  // the slot freed last, handed out next (0: none)
     };
-    // Constant-initialised (all zero), so objects made by static initialisers of any
-    // file find it ready; its storage is kept for the life of the process.
+    // Constant-initialised (all zero) and never destroyed, so objects made by static
+    // initialisers, or destroyed by static destructors, of any file find it in place.
     static inline constinit Table table_{};
-    static std::vector<uint32_t>& FreeList();
 };
 
 // A weak reference to an engine object of type T (or a subclass). It never owns
