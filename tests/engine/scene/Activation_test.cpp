@@ -40,6 +40,14 @@ public:
 
 class Plain : public Behaviour {};
 
+// "o12" and the like, built without prepending a literal to a temporary (GCC 12 warns
+// there in optimised builds).
+std::string Named(const char* prefix, size_t i) {
+    std::string name(prefix);
+    name += std::to_string(i);
+    return name;
+}
+
 GameObject* Child(Scene& scene, GameObject* parent, const std::string& name) {
     GameObject* go = scene.CreateGameObject(name);
     go->transform()->SetParent(parent->transform(), false);
@@ -128,19 +136,19 @@ TEST_F(SceneTest, HandlesStayTrueWhileTheTableGrows) {
     std::vector<Ref<GameObject>> refs;
     std::vector<GameObject*> objects;
     for (int i = 0; i < 3000; ++i) {
-        GameObject* go = scene.CreateGameObject("o" + std::to_string(i));
+        GameObject* go = scene.CreateGameObject(Named("o", size_t(i)));
         objects.push_back(go);
         refs.emplace_back(go);
     }
     for (size_t i = 0; i < objects.size(); i += 2) Object::DestroyImmediate(objects[i]);
     // Slots freed above are handed out again; the old handles must not see the new objects.
-    for (int i = 0; i < 1500; ++i) scene.CreateGameObject("n" + std::to_string(i));
+    for (int i = 0; i < 1500; ++i) scene.CreateGameObject(Named("n", size_t(i)));
     for (size_t i = 0; i < refs.size(); ++i) {
         if (i % 2 == 0) {
             EXPECT_EQ(refs[i].Get(), nullptr) << i;
         } else {
             ASSERT_EQ(refs[i].Get(), objects[i]) << i;
-            EXPECT_EQ(refs[i]->name(), "o" + std::to_string(i));
+            EXPECT_EQ(refs[i]->name(), Named("o", i));
         }
     }
 }
