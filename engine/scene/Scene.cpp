@@ -120,12 +120,13 @@ void Scene::MergePending() {
         behavioursDropped_ = false;
     }
     if (pendingBehaviours_.empty()) return;
+    // The list stays ordered by (execution order, registration): each new entry goes
+    // in at its place, which needs no sorting buffer (a behaviour switched on during
+    // play, such as a screen shown, then costs no heap allocation).
+    auto before = [](const Entry& a, const Entry& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; };
     for (auto& e : pendingBehaviours_)
-        if (e.ref) behaviours_.push_back(std::move(e));
+        if (e.ref) behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), e, before), std::move(e));
     pendingBehaviours_.clear();
-    std::stable_sort(behaviours_.begin(), behaviours_.end(), [](const Entry& a, const Entry& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
 }
 
 void Scene::RunPendingStarts() {
