@@ -514,7 +514,11 @@ void GameScreens::FitColumn(Engine::RectTransform* column) {
     const Vector2 room = canvas->size() - Vector2(60, 80);
     const Vector2 need = column->sizeDelta();
     const float k = std::clamp(std::min(room.x / need.x, room.y / need.y), 0.3f, 1.0f);
-    column->transform()->SetLocalScale({k, k, 1});
+    // Set only when it changes: this runs every frame, and a set scale marks the whole
+    // column as moved.
+    Engine::Transform* t = column->transform();
+    const Engine::Vector3 was = t->localScale();
+    if (was.x != k || was.y != k || was.z != 1.0f) t->SetLocalScale({k, k, 1});
 }
 
 void GameScreens::RefreshLevelSelect() {
@@ -574,10 +578,15 @@ void GameScreens::Update() {
         const float fadeIn = 0.25f, fadeOut = 0.45f;
         const float a = std::min(Smooth(_introAge / fadeIn), Smooth((_introSeconds - _introAge) / fadeOut));
         const bool shown = _introAge < _introSeconds && !IsMenuOpen();
+        // A hidden card stays as it was hidden until it is shown again, and then its
+        // alpha and place are set in the same frame.
+        const bool wasShown = card->gameObject()->activeSelf();
         card->gameObject()->SetActive(shown);
-        if (Engine::CanvasGroup* g = _introGroup.Get()) g->SetAlpha(shown ? a : 0.0f);
-        // A small rise as it comes in.
-        card->SetAnchoredPosition({0, -300.0f - 30.0f * (1.0f - Smooth(_introAge / fadeIn))});
+        if (shown || wasShown) {
+            if (Engine::CanvasGroup* g = _introGroup.Get()) g->SetAlpha(shown ? a : 0.0f);
+            // A small rise as it comes in.
+            card->SetAnchoredPosition({0, -300.0f - 30.0f * (1.0f - Smooth(_introAge / fadeIn))});
+        }
     }
     FitColumns();
     if (Current() == Screen::Title) RefreshTitle();

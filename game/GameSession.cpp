@@ -268,7 +268,9 @@ void GameSession::MeasureView(Level& level, bool cleared) {
     if (cleared) {
         // The level's lowest drawn piece on the play's plane (the far sky behind it aside).
         float lowest = std::numeric_limits<float>::infinity();
-        for (const Engine::Renderer* r : level.gameObject()->GetComponentsInChildren<Engine::Renderer>()) {
+        _renderers.clear();  // kept from frame to frame for its storage
+        level.gameObject()->GetComponentsInChildren(_renderers);
+        for (const Engine::Renderer* r : _renderers) {
             const Engine::Bounds b = r->bounds();
             if (std::fabs(b.center.z) < 5.0f) lowest = std::min(lowest, b.min().y);
         }

@@ -30,6 +30,10 @@
 #include "engine/scene/Component.h"
 #include "game/GameState.h"
 
+namespace Engine {
+class Renderer;
+}
+
 namespace Game {
 
 class Main;
@@ -78,6 +82,7 @@ private:
         float emptyBelowAtClear = 0;   // share of the screen's height
         float playArea[4] = {0, 0, 0, 0};  // the last one measured against
     } _view;
+    std::vector<const Engine::Renderer*> _renderers;  // MeasureView's list of the level's renderers
     void MeasureView(Level& level, bool cleared);
     std::string _summaryFile;
     // Where a --level run without --data-dir keeps its copy of the stored settings.

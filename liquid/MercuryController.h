@@ -92,6 +92,13 @@ public:
         return _allConnectedOtherMercuryControllers;
     }
 
+    // Makes room in the touching and child lists for `bodies` bodies, so that contacts
+    // during play do not grow them (the manager calls it with its body count).
+    void ReserveForBodies(size_t bodies) {
+        _inBoundsMercuryControllers.reserve(bodies);
+        _allConnectedOtherMercuryControllers.reserve(bodies);
+    }
+
     // ---- owner-driven steps ----
     // The metaball set-up, then: initial position, the default spring settings taken
     // from the template's own spring joint (which is then removed: every body starts

@@ -81,7 +81,10 @@ void MercuryManager::Initialize() {
     for (MercuryController* body : root->GetComponentsInChildren<MercuryController>())
         if (body->enabled()) _mercuryControllers.emplace_back(body);
 
-    for (auto& body : _mercuryControllers) body->Initialize();
+    for (auto& body : _mercuryControllers) {
+        body->ReserveForBodies(_mercuryControllers.size());
+        body->Initialize();
+    }
 
     _mercuryCount = int32_t(_mercuryControllers.size());
     _metaballControllers.assign(_mercuryControllers.begin(), _mercuryControllers.end());

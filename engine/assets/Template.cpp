@@ -370,8 +370,8 @@ private:
         }
         if (hasComponent == hasIndex)
             return Fail(outer, ptr, "an override of fields needs either \"component\" or \"index\""), false;
-        std::vector<Component*> comps = target->components();
-        comps.erase(comps.begin());  // the transform
+        const ComponentList all = target->components();
+        std::vector<Component*> comps(all.begin() + 1, all.end());  // the transform left out
         Component* comp = nullptr;
         const TypeInfo* type = nullptr;
         if (hasComponent) {

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioNative.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -17,12 +18,30 @@ std::set<AudioSource*>& Sources() {
     static std::set<AudioSource*> s;
     return s;
 }
+std::vector<AudioSource*>& Started() {
+    static std::vector<AudioSource*> s;
+    return s;
+}
 }  // namespace
 
 void Track(AudioClip* c) { Clips().insert(c); }
 void Untrack(AudioClip* c) { Clips().erase(c); }
 void Track(AudioSource* s) { Sources().insert(s); }
-void Untrack(AudioSource* s) { Sources().erase(s); }
+void Untrack(AudioSource* s) {
+    Sources().erase(s);
+    std::erase(Started(), s);
+}
+
+void MarkStarted(AudioSource* s) {
+    auto& started = Started();
+    if (std::find(started.begin(), started.end(), s) == started.end()) started.push_back(s);
+}
+
+bool AnyPlaying() {
+    auto& started = Started();
+    std::erase_if(started, [](const AudioSource* s) { return !s->isPlaying(); });
+    return !started.empty();
+}
 
 void ReleaseAll() {
     // ReleaseNative untracks, so walk copies.

@@ -110,6 +110,7 @@ void AudioSource::Play() {
     const int state = State();
     if (state == AL_PAUSED) {
         alSourcePlay(v);
+        AudioNative::MarkStarted(this);
         return;
     }
     unsigned buffer = clip_->NativeBuffer();
@@ -118,6 +119,7 @@ void AudioSource::Play() {
     alSourcei(v, AL_BUFFER, ALint(buffer));
     ApplyProperties();
     alSourcePlay(v);
+    AudioNative::MarkStarted(this);
     if (pendingTime_ > 0) alSourcef(v, AL_SEC_OFFSET, std::min(pendingTime_, clip_->length()));
     pendingTime_ = 0;
 }
@@ -132,7 +134,10 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::UnPause() {
-    if (State() == AL_PAUSED) alSourcePlay(voice_);
+    if (State() == AL_PAUSED) {
+        alSourcePlay(voice_);
+        AudioNative::MarkStarted(this);
+    }
 }
 
 bool AudioSource::isPlaying() const { return State() == AL_PLAYING; }

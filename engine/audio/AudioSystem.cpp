@@ -42,6 +42,23 @@ struct Device {
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
 
+// The largest magnitude among the samples, taken in eight independent lanes so that
+// the compiler can use vector instructions (one running maximum cannot be split).
+float PeakOf(const float* samples, size_t count) {
+    constexpr size_t kLanes = 8;
+    float lane[kLanes] = {};
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes)
+        for (size_t k = 0; k < kLanes; ++k) {
+            const float a = std::fabs(samples[i + k]);
+            lane[k] = lane[k] < a ? a : lane[k];
+        }
+    float peak = 0;
+    for (; i < count; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    for (float v : lane) peak = std::max(peak, v);
+    return peak;
+}
+
 Device& D() {
     static Device d;
     return d;
@@ -178,11 +195,17 @@ void AudioSystem::Advance(double seconds) {
     d.pendingSeconds -= double(frames) / d.rate;
     if (d.pendingSeconds < 0) d.pendingSeconds = 0;
     d.peak = 0;
+    // Nothing plays and nothing records: the mix would be silence that nobody takes,
+    // so only the mixer's clock moves on.
+    if (!d.capture && !AudioNative::AnyPlaying()) {
+        d.mixed += frames;
+        return;
+    }
     d.scratch.resize(size_t(kBlockFrames) * 2);
     while (frames > 0) {
         int n = int(std::min<int64_t>(frames, kBlockFrames));
         d.render(d.device, d.scratch.data(), n);
-        for (int i = 0; i < n * 2; ++i) d.peak = std::max(d.peak, std::fabs(d.scratch[size_t(i)]));
+        d.peak = std::max(d.peak, PeakOf(d.scratch.data(), size_t(n) * 2));
         if (d.capture) d.captured += sf_writef_float(d.capture, d.scratch.data(), n);
         frames -= n;
         d.mixed += n;

@@ -18,15 +18,15 @@ struct ObjectHandle {
     bool operator==(const ObjectHandle&) const = default;
 };
 
-// The slot table behind the handles.
+// The slot table behind the handles. Resolving a handle is a bounds check and a
+// generation compare on a table read in place (every Ref::Get goes through it).
 class ObjectSlots {
 public:
     static ObjectHandle Acquire(Object* object);
     static void Release(ObjectHandle handle);
     static Object* Resolve(ObjectHandle handle) {
-        auto& s = Table();
-        if (handle.index == 0 || handle.index >= s.size()) return nullptr;
-        const Slot& slot = s[handle.index];
+        if (handle.index == 0 || handle.index >= table_.size) return nullptr;
+        const Slot& slot = table_.slots[handle.index];
         return slot.generation == handle.generation ? slot.object : nullptr;
     }
     static size_t LiveCount();
@@ -35,9 +35,17 @@ private:
     struct Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
+        uint32_t nextFree = 0;  // while free: the slot freed before it (0: none)
     };
-    static std::vector<Slot>& Table();
-    static std::vector<uint32_t>& FreeList();
+    struct Table {
+        Slot* slots;  // `capacity` slots, the first `size` in use; slot 0 stays unused
+        uint32_t size;
+        uint32_t capacity;
+        uint32_t freeHead;  // the slot freed last, handed out next (0: none)
+    };
+    // Constant-initialised (all zero) and never destroyed, so objects made by static
+    // initialisers, or destroyed by static destructors, of any file find it in place.
+    static inline constinit Table table_{};
 };
 
 // A weak reference to an engine object of type T (or a subclass). It never owns

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <set>
 #include <string>
 
@@ -55,9 +54,11 @@ struct AxisState {
 };
 
 struct State {
-    std::deque<InputEvent> queue;
+    // Events not applied yet, oldest first; a vector rather than a deque, whose blocks
+    // come and go as events pass through, so steady input reuses the same storage.
+    std::vector<InputEvent> queue;
     std::vector<Touch> touches;
-    std::set<int> touchedThisFrame;  // finger ids that changed in the current sample
+    std::vector<int> touchedThisFrame;  // finger ids that changed in the current sample
     Buttons<kMouseButtons> mouse;
     Vector2 mousePos;
     Vector2 mouseDelta;
@@ -80,6 +81,11 @@ State& S() {
     return s;
 }
 
+void MarkTouched(State& s, int fingerId) {
+    if (std::find(s.touchedThisFrame.begin(), s.touchedThisFrame.end(), fingerId) == s.touchedThisFrame.end())
+        s.touchedThisFrame.push_back(fingerId);
+}
+
 bool IsEndPhase(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
 
 Touch* FindTouch(int fingerId) {
@@ -92,7 +98,8 @@ Touch* FindTouch(int fingerId) {
 bool ApplyTouch(const InputEvent& e) {
     State& s = S();
     Touch* t = FindTouch(e.code);
-    const bool changed = s.touchedThisFrame.count(e.code) > 0;
+    const bool changed = std::find(s.touchedThisFrame.begin(), s.touchedThisFrame.end(), e.code) !=
+                         s.touchedThisFrame.end();
     switch (e.phase) {
         case TouchPhase::Began: {
             if (t) {
@@ -109,7 +116,7 @@ bool ApplyTouch(const InputEvent& e) {
             n.phase = TouchPhase::Began;
             n.deltaTime = s.frameDelta;
             s.touches.push_back(n);
-            s.touchedThisFrame.insert(e.code);
+            MarkTouched(s, e.code);
             return true;
         }
         case TouchPhase::Moved:
@@ -121,7 +128,7 @@ bool ApplyTouch(const InputEvent& e) {
                 t->position = e.position;
                 if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
             }
-            s.touchedThisFrame.insert(e.code);
+            MarkTouched(s, e.code);
             return true;
         }
         case TouchPhase::Ended:
@@ -132,7 +139,7 @@ bool ApplyTouch(const InputEvent& e) {
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
             t->phase = e.phase;
-            s.touchedThisFrame.insert(e.code);
+            MarkTouched(s, e.code);
             return true;
         }
     }
@@ -253,10 +260,12 @@ void Input::Sample(float frameDelta) {
     s.mouseDelta = Vector2::zero;
     s.scroll = Vector2::zero;
 
-    while (!s.queue.empty()) {
-        if (!Apply(s.queue.front())) break;  // the rest waits for the next frame
-        s.queue.pop_front();
+    size_t applied = 0;
+    while (applied < s.queue.size()) {
+        if (!Apply(s.queue[applied])) break;  // the rest waits for the next frame
+        ++applied;
     }
+    s.queue.erase(s.queue.begin(), s.queue.begin() + std::ptrdiff_t(applied));
 
     s.axes.horizontal = Smooth(s.axes.horizontal, RawHorizontal(), frameDelta);
     s.axes.vertical = Smooth(s.axes.vertical, RawVertical(), frameDelta);

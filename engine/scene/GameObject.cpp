@@ -39,8 +39,8 @@ GameObject* GameObject::Parent() const {
     return p ? p->gameObject() : nullptr;
 }
 
-std::vector<Component*> GameObject::components() const {
-    std::vector<Component*> out;
+ComponentList GameObject::components() const {
+    ComponentList out;
     for (auto& c : components_)
         if (!c->destroyed_) out.push_back(c.get());
     return out;
@@ -77,15 +77,24 @@ void GameObject::UpdateActiveInHierarchy() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     // Components of this object first (in order), then the children, depth first.
-    // The list may change while callbacks run, so walk it by handle.
-    std::vector<Ref<Component>> comps;
-    for (auto& c : components_) comps.emplace_back(c.get());
-    for (auto& r : comps)
-        if (Component* c = r.Get()) c->RefreshState();
-    std::vector<Ref<Transform>> kids;
-    for (Transform* t : transform_->children_) kids.emplace_back(t);
-    for (auto& k : kids)
-        if (Transform* t = k.Get()) t->gameObject()->UpdateActiveInHierarchy();
+    // The lists may change while callbacks run, so they are walked by handle, copied
+    // onto a stack that nested calls share (scene code runs on the main thread): each
+    // call puts its handles above those of the calls it runs in and takes them off
+    // before it returns, so the stack's storage is reused instead of allocated anew.
+    static std::vector<Ref<Component>> stack;
+    struct Restore {
+        size_t base;
+        ~Restore() { stack.resize(base); }
+    } restore{stack.size()};
+    for (auto& c : components_) stack.emplace_back(c.get());
+    const size_t componentsEnd = stack.size();
+    for (size_t i = restore.base; i < componentsEnd; ++i)
+        if (Component* c = stack[i].Get()) c->RefreshState();
+    // The children as they are once the components have run.
+    for (Transform* t : transform_->children_) stack.emplace_back(t);
+    const size_t childrenEnd = stack.size();
+    for (size_t i = componentsEnd; i < childrenEnd; ++i)
+        if (Component* c = stack[i].Get()) static_cast<Transform*>(c)->gameObject()->UpdateActiveInHierarchy();
 }
 
 void GameObject::RequestDestroy(float delay) {

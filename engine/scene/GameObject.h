@@ -1,9 +1,12 @@
 #pragma once
 // A game object: a named node of the scene with a transform, a tag, a layer, an
 // active flag and an ordered list of components (the transform first).
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -12,6 +15,52 @@
 namespace Engine {
 
 class Scene;
+
+// A copy of an object's component list taken at one moment: components added or
+// destroyed afterwards do not change it, so callers may run component code while
+// they walk it. The first few pointers live inside the list itself, so taking one
+// in per-frame code does not touch the heap.
+class ComponentList {
+public:
+    using value_type = Component*;
+    using const_iterator = Component* const*;
+    using iterator = const_iterator;
+
+    ComponentList() = default;
+    ComponentList(const ComponentList&) = default;
+    ComponentList& operator=(const ComponentList&) = default;
+    ComponentList(ComponentList&& o) noexcept
+        : inline_(o.inline_), heap_(std::move(o.heap_)), size_(std::exchange(o.size_, 0)) {}
+    ComponentList& operator=(ComponentList&& o) noexcept {
+        inline_ = o.inline_;
+        heap_ = std::move(o.heap_);
+        size_ = std::exchange(o.size_, 0);
+        return *this;
+    }
+
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Component* operator[](size_t i) const { return data()[i]; }
+
+    void push_back(Component* c) {
+        if (size_ < kInline) {
+            inline_[size_++] = c;
+            return;
+        }
+        if (size_ == kInline) heap_.assign(inline_.begin(), inline_.end());
+        heap_.push_back(c);
+        ++size_;
+    }
+
+private:
+    static constexpr size_t kInline = 16;
+    Component* const* data() const { return size_ <= kInline ? inline_.data() : heap_.data(); }
+    std::array<Component*, kInline> inline_{};
+    std::vector<Component*> heap_;
+    size_t size_ = 0;
+};
 
 class GameObject final : public Object {
 public:
@@ -110,7 +159,7 @@ public:
     }
 
     // All components in order, the transform first (destroyed ones excluded).
-    std::vector<Component*> components() const;
+    ComponentList components() const;
     // The behaviours among them, in the same order, kept up to date as components
     // are added and destroyed (per-step code such as the physics reports reads this
     // instead of searching the components by type).

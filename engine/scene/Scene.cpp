@@ -109,17 +109,24 @@ void Scene::UnregisterBehaviour(Behaviour* b) {
         if (e.ref.RawUnchecked() == b) e.ref.Reset();
     for (auto& e : pendingBehaviours_)
         if (e.ref.RawUnchecked() == b) e.ref.Reset();
+    behavioursDropped_ = true;
 }
 
 void Scene::MergePending() {
-    std::erase_if(behaviours_, [](const Entry& e) { return !e.ref; });
+    // Entries go empty when their behaviour is switched off or destroyed; the passes
+    // skip empty entries, so the list is only swept after a behaviour was dropped.
+    if (behavioursDropped_) {
+        std::erase_if(behaviours_, [](const Entry& e) { return !e.ref; });
+        behavioursDropped_ = false;
+    }
     if (pendingBehaviours_.empty()) return;
+    // The list stays ordered by (execution order, registration): each new entry goes
+    // in at its place, which needs no sorting buffer (a behaviour switched on during
+    // play, such as a screen shown, then costs no heap allocation).
+    auto before = [](const Entry& a, const Entry& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; };
     for (auto& e : pendingBehaviours_)
-        if (e.ref) behaviours_.push_back(std::move(e));
+        if (e.ref) behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), e, before), std::move(e));
     pendingBehaviours_.clear();
-    std::stable_sort(behaviours_.begin(), behaviours_.end(), [](const Entry& a, const Entry& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
 }
 
 void Scene::RunPendingStarts() {
@@ -250,12 +257,19 @@ void Scene::QueueDestroy(Object* o, float delay) {
 void Scene::FlushDestroys() {
     if (destroyQueue_.empty()) return;
     const double now = Time::time();
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (auto& p : destroyQueue_) (p.time < 0 || p.time <= now ? due : later).push_back(p);
-    destroyQueue_ = std::move(later);
+    auto isDue = [now](const PendingDestroy& p) { return p.time < 0 || p.time <= now; };
+    // The due entries move to a list whose storage is kept from flush to flush; the
+    // later ones stay queued in order. Destroys requested by OnDestroy code go to the
+    // queue for the next flush.
+    std::vector<PendingDestroy> due = std::move(destroyDue_);
+    due.clear();
+    for (auto& p : destroyQueue_)
+        if (isDue(p)) due.push_back(p);
+    std::erase_if(destroyQueue_, isDue);
     for (auto& p : due)
         if (ObjectSlots::Resolve(p.handle) == p.object) Object::DestroyImmediate(p.object);
+    due.clear();
+    destroyDue_ = std::move(due);
 }
 
 void Scene::MarkPersistent(GameObject* go) {

@@ -118,10 +118,12 @@ private:
     std::vector<Ref<Component>> awakeQueue_;
     std::vector<SequenceEntry> sequences_;
     std::vector<PendingDestroy> destroyQueue_;
+    std::vector<PendingDestroy> destroyDue_;  // FlushDestroys' list of due entries, kept for its storage
     uint64_t nextSeq_ = 0;
     uint64_t nextSequenceId_ = 0;
     int buildDepth_ = 0;
     int passDepth_ = 0;
+    bool behavioursDropped_ = false;  // an entry of behaviours_ was emptied since the last sweep
     bool clearing_ = false;
 };
 

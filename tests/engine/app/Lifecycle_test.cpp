@@ -32,6 +32,15 @@ public:
 };
 
 class Early : public Recorder {};
+// Asks for another object's destruction from its own OnDestroy.
+class Chained : public Behaviour {
+public:
+    GameObject* next = nullptr;
+    void OnDestroy() override {
+        Journal().push_back(name() + ".OnDestroy");
+        if (next) Object::Destroy(next);
+    }
+};
 class Spawner : public Behaviour {
 public:
     void Update() override {
@@ -134,6 +143,40 @@ TEST_F(AppFixture, DestroyImmediateAndBatchedAwake) {
     EXPECT_FALSE(child) << "children go with their parent";
     EXPECT_EQ(scene.objectCount(), 0u);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"C.OnDisable", "C.OnDestroy", "P.OnDisable", "P.OnDestroy"}));
+}
+
+// Deferred destroys: due ones at the end of their frame in the order asked, delayed
+// ones when their game time comes (over frames that flush other destroys), and one
+// asked for while destroying at the end of the next frame.
+TEST_F(AppFixture, DeferredDestroysFlushInOrderAndWaitForTheirTime) {
+    auto make = [](const std::string& name) {
+        GameObject* go = GameObject::Create(name);
+        go->AddComponent<Chained>()->SetName(name);
+        return go;
+    };
+    GameObject* first = make("first");
+    GameObject* second = make("second");
+    GameObject* later = make("later");    // after 0.12 s of game time
+    GameObject* chained = make("chained");  // asked for by second's OnDestroy
+    second->GetComponent<Chained>()->next = chained;
+    Ref<GameObject> laterRef(later), chainedRef(chained);
+    Object::Destroy(second);
+    Object::Destroy(later, 0.12f);
+    Object::Destroy(first);
+    Journal().clear();
+    app.RunFrame();  // t = 0.05
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"second.OnDestroy", "first.OnDestroy"}));
+    EXPECT_TRUE(chainedRef) << "asked for during the flush: waits for the next one";
+    EXPECT_TRUE(laterRef);
+    Journal().clear();
+    app.RunFrame();  // t = 0.10
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"chained.OnDestroy"}));
+    EXPECT_TRUE(laterRef) << "its time has not come";
+    Journal().clear();
+    app.RunFrame();  // t = 0.15
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"later.OnDestroy"}));
+    EXPECT_FALSE(laterRef);
+    EXPECT_EQ(app.scene().objectCount(), 0u);
 }
 
 TEST_F(AppFixture, InactiveObjectsWakeWhenFirstActivated) {

@@ -110,6 +110,30 @@ TEST_F(InputTest, TouchPhasesAcrossFrames) {
     }
 }
 
+// An event that must wait holds back everything queued after it, and what waited is
+// applied before what is queued later, in the order it came.
+TEST_F(InputTest, WaitingEventsKeepTheirOrderAheadOfLaterOnes) {
+    Frame({InputEvent::TouchAt(3, TouchPhase::Began, {5, 5}), InputEvent::TouchAt(3, TouchPhase::Ended, {6, 5}),
+           InputEvent::TouchAt(4, TouchPhase::Began, {50, 50})});
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
+    EXPECT_EQ(Input::pendingEventCount(), 2u) << "the lift of finger 3 and the touch of finger 4 wait";
+    Frame({InputEvent::TouchAt(4, TouchPhase::Moved, {60, 40})});
+    EXPECT_EQ(Input::pendingEventCount(), 0u);
+    ASSERT_EQ(Input::touchCount(), 2);
+    const Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
+    EXPECT_EQ(a.fingerId, 3);
+    EXPECT_EQ(int(a.phase), int(TouchPhase::Ended));
+    EXPECT_EQ(a.position, Vector2(6, 5));
+    EXPECT_EQ(b.fingerId, 4);
+    EXPECT_EQ(int(b.phase), int(TouchPhase::Began)) << "its move, queued later, came after its touch";
+    EXPECT_EQ(b.position, Vector2(60, 40));
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 4);
+    EXPECT_EQ(int(Input::GetTouch(0).phase), int(TouchPhase::Stationary));
+}
+
 TEST_F(InputTest, TouchesKeepTheOrderOfFirstContact) {
     Frame({InputEvent::TouchAt(5, TouchPhase::Began, {1, 1})});
     Frame({InputEvent::TouchAt(2, TouchPhase::Began, {2, 2})});
