@@ -459,14 +459,26 @@ std::string AttributionClient::DeviceId() {
         deviceId_ = stored;
         return deviceId_;
     }
-    if (!stored.empty())
-        Log::Warning(std::string("[Attribution] the stored ") + DEVICE_ID_KEY + " is not a device id; made a new one");
-    deviceId_ = Hex(random_(), 16) + Hex(random_(), 16);
+    // Made on the first start of an install, inside its first level's load, and put
+    // on the disk by the settings' background writer so that the load never waits
+    // for the flush. A run killed before that write still left the records that
+    // carry the id in the outbox: the id is taken back from the newest of them, so
+    // that one install never shows as two devices.
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = records_.rbegin(); it != records_.rend() && deviceId_.empty(); ++it) {
+            nlohmann::json r = nlohmann::json::parse(it->json, nullptr, false);
+            if (r.is_object() && r.contains("device_id") && r["device_id"].is_string() &&
+                IsDeviceId(r["device_id"].get<std::string>()))
+                deviceId_ = r["device_id"].get<std::string>();
+        }
+    }
+    if (deviceId_.empty()) {
+        if (!stored.empty())
+            Log::Warning(std::string("[Attribution] the stored ") + DEVICE_ID_KEY + " is not a device id; made a new one");
+        deviceId_ = Hex(random_(), 16) + Hex(random_(), 16);
+    }
     settings.SetString(DEVICE_ID_KEY, deviceId_);
-    // Made on the first start of an install, inside its first level's load: the
-    // settings' background writer puts it on the disk, so that load never waits
-    // for the flush (a kill before the write only means a new id next start, and
-    // the records already tracked keep the one they carry).
     settings.SaveInBackground();
     return deviceId_;
 }

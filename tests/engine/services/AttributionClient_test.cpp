@@ -280,6 +280,30 @@ TEST_F(ClientTest, TheDeviceIdIsMadeOnceAndStored) {
     EXPECT_NE(AttributionClient(o).DeviceId(), id);
 }
 
+TEST_F(ClientTest, AnIdLostWithAKilledRunIsTakenBackFromItsRecords) {
+    std::string id;
+    {
+        AttributionClient client(Options());
+        client.Start({});
+        Track(client, "a");
+        id = client.DeviceId();
+    }
+    ASSERT_FALSE(OnDisk().empty());
+    // Settings as a run killed before their background write leaves them: no id.
+    Engine::StoredSettings unsaved(dir / "unsaved");
+    auto o = Options();
+    o.settings = &unsaved;
+    AttributionClient again(o);
+    EXPECT_EQ(again.DeviceId(), id);
+    EXPECT_EQ(unsaved.GetString(AttributionClient::DEVICE_ID_KEY), id);
+    // With nothing in the outbox to take it from, a new install gets a new id.
+    Engine::StoredSettings other(dir / "other");
+    auto n = Options();
+    n.settings = &other;
+    n.directory = dir / "other";
+    EXPECT_NE(AttributionClient(n).DeviceId(), id);
+}
+
 TEST_F(ClientTest, RecordsTrackedBeforeStartFollowTheSessionRecord) {
     AttributionClient client(Options());
     Track(client, "early");
