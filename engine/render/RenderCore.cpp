@@ -59,8 +59,9 @@ const char* kBuiltinJson[8] = {
     // BlitToScreenFxaa: the same, with fast approximate anti-aliasing on the encoded
     // colours: along an edge that the luma of the four diagonal neighbours finds, two
     // taps (or four, when the wider pair stays within the neighbourhood's range) blur
-    // across the stair steps. One full-screen pass of nine reads: on a CPU rasteriser
-    // much cheaper than multisampling, which multiplies every pass's per-sample work.
+    // across the stair steps. One full-screen pass of nine reads (the encoded variant
+    // below: seven, two of them gathers of green): on a CPU rasteriser much cheaper
+    // than multisampling, which multiplies every pass's per-sample work.
     R"({"name": "Hidden/BlitToScreenFxaa", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off",
         "vertexSource": "@FS", "fragmentSource": "@FXAA"}]})",
     // BlitEncodedToScreen: a source that already holds display values (an sRGB
@@ -74,7 +75,8 @@ const char* kBuiltinJson[8] = {
 };
 
 // The anti-aliasing of the blits to the screen; at(uv) reads the source's display value.
-const char* kFxaaFS = R"(in vec2 v_UV;
+const char* kFxaaFS = R"(#extension GL_ARB_gpu_shader5 : enable
+in vec2 v_UV;
 uniform sampler2D _MainTex;
 out vec4 o_Color;
 vec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }
@@ -83,15 +85,32 @@ vec3 at(vec2 uv) { return texture(_MainTex, uv).rgb; }
 #else
 vec3 at(vec2 uv) { return enc(texture(_MainTex, uv).rgb); }
 #endif
+#ifdef SOURCE_ENCODED
+// Green stands for luma: two gathers of it (the 2 x 2 blocks at the centre's upper
+// right and lower left corners) replace four filtered reads of the neighbours.
+float luma(vec3 c) { return c.g; }
+#else
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#endif
 void main() {
     vec2 px = 1.0 / vec2(textureSize(_MainTex, 0));
     vec3 m = at(v_UV);
     float lm = luma(m);
+#ifdef SOURCE_ENCODED
+    vec4 up = textureGather(_MainTex, v_UV + 0.5 * px, 1);    // (n, ne, e, centre)
+    vec4 down = textureGather(_MainTex, v_UV - 0.5 * px, 1);  // (w, centre, s, sw)
+    float n = up.x, ne0 = up.y, e = up.z, w = down.x, s = down.z, sw0 = down.w;
+    // The corners the edge test and direction use: north-west and south-east, which
+    // the gathers miss, as the mean of the two neighbours beside them; north-east and
+    // south-west mixed with the north and south neighbours alike, so that no corner
+    // weighs more than another.
+    float nw = 0.5 * (n + w), ne = 0.5 * (n + ne0), sw = 0.5 * (s + sw0), se = 0.5 * (s + e);
+#else
     float nw = luma(at(v_UV + vec2(-1.0, 1.0) * px));
     float ne = luma(at(v_UV + vec2(1.0, 1.0) * px));
     float sw = luma(at(v_UV + vec2(-1.0, -1.0) * px));
     float se = luma(at(v_UV + vec2(1.0, -1.0) * px));
+#endif
     float lo = min(lm, min(min(nw, ne), min(sw, se)));
     float hi = max(lm, max(max(nw, ne), max(sw, se)));
     if (hi - lo < max(0.0312, hi * 0.125)) {
