@@ -18,15 +18,17 @@ float Backdrop_Hash(vec2 p) { return fract(sin(dot(p, vec2(41.3, 289.1))) * 4575
 void main() {
     float y = clamp(gl_FragCoord.y * u_ScreenParams.w, 0.0, 1.0);
     vec3 c = mix(_BottomColor.rgb, _TopColor.rgb, smoothstep(0.0, 1.0, y));
-    // One soft disc per cell of a grid, of random size and place; neighbouring
-    // cells are looked at too so that discs may overlap their cell's border.
+    // One soft disc per cell of a grid, of random size and place. A disc's centre
+    // lies 0.2 to 0.8 into its cell and its radius is below 0.7, so it reaches at
+    // most half a cell past its cell's border: on each axis only this cell and the
+    // neighbour on the side of the nearer border can cover the point (2 x 2 cells).
     float scale = max(_ShapeScale, 0.1);
     vec2 p = v_WorldPos.xy / scale + vec2(u_Time.x * _ShapeDrift, 0.0);
-    vec2 cell = floor(p);
+    vec2 first = floor(p - 0.5);
     float cover = 0.0;
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            vec2 k = cell + vec2(i, j);
+    for (int j = 0; j <= 1; ++j)
+        for (int i = 0; i <= 1; ++i) {
+            vec2 k = first + vec2(i, j);
             float h = Backdrop_Hash(k);
             vec2 centre = k + vec2(0.2 + 0.6 * fract(h * 13.7), 0.2 + 0.6 * fract(h * 7.3));
             float radius = 0.25 + 0.45 * fract(h * 3.1);

@@ -20,6 +20,7 @@
 // segments / 255, b = analytic hits / 255); RAYMARCH_REFERENCE marches every
 // body for every pixel of a full-screen quad (the cost baseline).
 #extension GL_ARB_conservative_depth : enable
+#extension GL_ARB_gpu_shader5 : enable
 #include "WorldSpaceRaymarchingField.glsl"
 
 in vec3 v_WorldPos;
@@ -27,6 +28,8 @@ flat in vec3 v_Center;
 flat in vec4 v_Radii;
 flat in int v_Own;
 flat in int v_Candidates;
+flat in vec4 v_OwnAxis;   // this body's stretch axis and its scale across the axis
+flat in vec4 v_OwnShape;  // its scale along the axis, main rate, cover and exclusion radii
 
 #ifndef RAYMARCH_STATS
 layout(depth_greater) out float gl_FragDepth;
@@ -56,23 +59,41 @@ const float PI = 3.14159265;
 
 // ---- the bodies this pixel's segment can meet ----
 
+#ifdef RAYMARCH_REFERENCE
+// Every body, copied once per pixel.
 Body g_Bodies[METABALL_CAPACITY];
 int g_Count = 0;
+#else
+// Bit i: body i meets this pixel's segment. Loops walk the set bits and read each
+// body's record where it is: on a CPU rasteriser a loop ends when every pixel of
+// the batch is done, while a loop over every index with a test inside pays for
+// every index, and a copy of the bodies into a per-pixel array, indexed by a
+// per-pixel count, costs a scattered write and gathered reads of every value.
+int g_Near = 0;
+#endif
 
 // Smooth union of the gathered bodies: x the distance bound, y the main rate
 // blended with the same weights as the distances.
 vec2 Raymarch_Field(vec3 p) {
     float k = Raymarch_K();
+#ifdef RAYMARCH_REFERENCE
     float f = Raymarch_BodyDistance(g_Bodies[0], p);
     float m = f;
     float rate = g_Bodies[0].rate;
     for (int j = 1; j < g_Count; ++j) {
-        float d = Raymarch_BodyDistance(g_Bodies[j], p);
+        Body o = g_Bodies[j];
+#else
+    // From far away, the first body's merge gives exactly its own distance and rate.
+    float f = 1e10, m = 1e10, rate = 0.0;
+    for (int bits = g_Near; bits != 0; bits &= bits - 1) {
+        Body o = Raymarch_Body(findLSB(bits));
+#endif
+        float d = Raymarch_BodyDistance(o, p);
         // Quadratic smooth minimum: its gradient is a convex mix of the two, so
         // the result stays a distance bound; values k apart give the plain minimum.
         float h = clamp(0.5 + 0.5 * (d - f) / k, 0.0, 1.0);
         f = mix(d, f, h) - k * h * (1.0 - h);
-        rate = mix(g_Bodies[j].rate, rate, h);
+        rate = mix(o.rate, rate, h);
         m = min(m, d);
     }
     // The bulge is held within the surface budget by a smooth maximum with the
@@ -85,6 +106,37 @@ vec2 Raymarch_Field(vec3 p) {
     float h = clamp(0.5 + 0.5 * (floorValue - f) / w, 0.0, 1.0);
     return vec2(mix(f, floorValue, h) + w * h * (1.0 - h), rate);
 }
+
+#ifndef RAYMARCH_REFERENCE
+// The field's value (w) with its gradient (xyz), in one pass over the bodies. Each
+// body's distance is (|U q| - r) a with U the symmetric unstretching map, so its
+// gradient is a U (U q / |U q|); both smooth minimum and maximum are polynomial
+// blends whose gradient is the blend of the two sides' gradients by the same weight
+// (the terms in the weight's own derivative cancel).
+vec4 Raymarch_FieldGradient(vec3 p) {
+    float k = Raymarch_K();
+    float f = 1e10, m = 1e10;
+    vec3 gf = vec3(0.0), gm = vec3(0.0);
+    for (int bits = g_Near; bits != 0; bits &= bits - 1) {
+        Body o = Raymarch_Body(findLSB(bits));
+        vec3 q = Raymarch_Unstretch(o, p - o.c);
+        float l = length(q);
+        float d = (l - o.r) * o.a;
+        vec3 gd = o.a * Raymarch_Unstretch(o, q / max(l, 1e-8));
+        float h = clamp(0.5 + 0.5 * (d - f) / k, 0.0, 1.0);
+        f = mix(d, f, h) - k * h * (1.0 - h);
+        gf = mix(gd, gf, h);
+        if (d < m) {
+            m = d;
+            gm = gd;
+        }
+    }
+    float floorValue = m - Raymarch_SurfaceBudget();
+    float w = Raymarch_ClampWidth();
+    float h = clamp(0.5 + 0.5 * (floorValue - f) / w, 0.0, 1.0);
+    return vec4(mix(gf, gm, h), mix(f, floorValue, h) + w * h * (1.0 - h));
+}
+#endif
 
 vec3 Raymarch_FieldNormal(vec3 p, float e) {
     // Tetrahedral differences: four evaluations.
@@ -275,6 +327,21 @@ void main() {
     gl_FragDepth = max(Engine_DepthOf(ro + rd * t), gl_FragCoord.z);
 }
 #else
+// This proxy's body, as the vertex stage read it (the same for every pixel, so no
+// pixel looks it up by its own index).
+Body Raymarch_Own() {
+    Body o;
+    o.c = v_Center;
+    o.r = v_Radii.x;
+    o.axis = v_OwnAxis.xyz;
+    o.a = v_OwnAxis.w;
+    o.b = v_OwnShape.x;
+    o.rate = v_OwnShape.y;
+    o.C = v_OwnShape.z;
+    o.E = v_OwnShape.w;
+    return o;
+}
+
 void main() {
     // The view ray through this pixel.
     vec3 ro, rd;
@@ -301,7 +368,6 @@ void main() {
 
     int count = Raymarch_Count();
     vec2 segment;
-    int own = -1;  // this proxy's body among the gathered ones
 #ifdef RAYMARCH_REFERENCE
     // Everything, from the near plane out to the farthest body.
     segment = vec2(0.0, 0.0);
@@ -312,21 +378,23 @@ void main() {
         g_Bodies[g_Count++] = o;
     }
 #else
+    int nearCount = 0;
     segment = Raymarch_RaySphere(ro, rd, v_Center, v_Radii.y);
     segment.x = max(segment.x, 0.0);
     if (segment.x < segment.y) {
         // Only the bodies the vertex stage found near this proxy's liquid sphere.
-        for (int i = 0; i < count; ++i) {
-            if ((v_Candidates & (1 << i)) == 0) continue;
+        for (int bits = v_Candidates; bits != 0; bits &= bits - 1) {
+            int i = findLSB(bits);
             Body o = Raymarch_Body(i);
             vec2 s = Raymarch_RaySphere(ro, rd, o.c, o.E);
             if (s.y > segment.x && s.x < segment.y) {
-                if (i == v_Own) own = g_Count;
-                g_Bodies[g_Count++] = o;
+                g_Near |= 1 << i;
+                ++nearCount;
             }
         }
     }
-    if (own < 0) g_Count = 0;  // not in the arrays: nothing of ours to draw
+    // Not in the arrays, or not on this segment: nothing of ours to draw.
+    if (v_Own < 0 || (g_Near & (1 << v_Own)) == 0) nearCount = 0;
 #endif
 
     bool hit = false;
@@ -337,11 +405,11 @@ void main() {
     float rate = 1.0;
     vec3 n = vec3(0.0, 1.0, 0.0);
 #ifndef RAYMARCH_REFERENCE
-    if (g_Count == 1) {
+    if (nearCount == 1) {
         // A body alone on this segment: its ellipsoid, solved exactly.
         // (The segment's sphere holds the ellipsoid with room to spare, so the
         // entry lies inside the segment whatever the rounding.)
-        Body o = g_Bodies[0];
+        Body o = Raymarch_Own();
         float th = Raymarch_RayEllipsoid(o, ro, rd);
         if (th >= 0.0) {
             if (th <= segment.y) {
@@ -353,15 +421,14 @@ void main() {
                 n = normalize(Raymarch_Unstretch(o, q));
             }
         }
-    } else if (g_Count > 1) {
+    } else if (nearCount > 1) {
         // The part of the segment this body owns in the power diagram of the
         // cover spheres: |p - c|^2 - C^2 is linear in t between two bodies.
-        Body self = g_Bodies[own];
+        Body self = Raymarch_Own();
         vec3 ocSelf = ro - self.c;
         float powerSelf = dot(ocSelf, ocSelf) - self.C * self.C;
-        for (int j = 0; j < g_Count; ++j) {
-            if (j == own) continue;
-            Body o = g_Bodies[j];
+        for (int bits = g_Near & ~(1 << v_Own); bits != 0; bits &= bits - 1) {
+            Body o = Raymarch_Body(findLSB(bits));
             vec3 oc = ro - o.c;
             float a = powerSelf - (dot(oc, oc) - o.C * o.C);
             float b = 2.0 * dot(rd, o.c - self.c);  // ownership holds while a + b t <= 0
@@ -375,7 +442,7 @@ void main() {
         }
         t = segment.x;
     }
-    if (g_Count > 1 && segment.x < segment.y)
+    if (nearCount > 1 && segment.x < segment.y)
 #else
     if (g_Count > 1)
 #endif
@@ -404,7 +471,11 @@ void main() {
             hit = true;
             rate = Raymarch_Field(ro + rd * t).y;
         }
+#ifdef RAYMARCH_REFERENCE
         if (hit) n = Raymarch_FieldNormal(ro + rd * t, max(orthographic ? pixel : pixel * t, 1e-4));
+#else
+        if (hit) n = normalize(Raymarch_FieldGradient(ro + rd * t).xyz);
+#endif
     }
 
 #if defined(RAYMARCH_STATS)

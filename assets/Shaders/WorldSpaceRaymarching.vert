@@ -14,6 +14,8 @@ flat out vec3 v_Center;
 flat out vec4 v_Radii;  // x: own radius, y: liquid segment radius, z: shadow size, w: shadow reach
 flat out int v_Own;     // this body's index in the arrays (-1: not found)
 flat out int v_Candidates;  // bit i: body i may meet the segment inside the liquid sphere
+flat out vec4 v_OwnAxis;    // this body's stretch axis and its scale across the axis
+flat out vec4 v_OwnShape;   // its scale along the axis, main rate, cover and exclusion radii
 
 void main() {
     vec3 objectCenter = u_Model[3].xyz;
@@ -38,8 +40,10 @@ void main() {
         own = -1;
         self.c = objectCenter;
         self.r = ownRadius;
+        self.axis = vec3(0.0, 1.0, 0.0);
         self.a = 1.0;
         self.b = 1.0;
+        self.rate = 0.0;
         self.C = 0.0;  // not in the arrays: nothing to march
         self.E = 0.0;
     }
@@ -90,6 +94,8 @@ void main() {
     v_Center = self.c;
     v_Radii = vec4(self.r, liquid, shadowSize, shadowReach);
     v_Own = own;
+    v_OwnAxis = vec4(self.axis, self.a);
+    v_OwnShape = vec4(self.b, self.rate, self.C, self.E);
 #ifdef RAYMARCH_REFERENCE
     // The reference draws a full-screen quad (a 1 x 1 quad) on the near plane.
     gl_Position = vec4(a_Position.xy * 2.0, -0.99999, 1.0);

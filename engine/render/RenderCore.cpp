@@ -28,7 +28,9 @@ unsigned g_emptyVao = 0, g_emptyVaoGen = 0;
 unsigned g_bonesUbo = 0, g_bonesGen = 0;
 unsigned g_shadowFallback = 0, g_shadowFallbackGen = 0;
 unsigned g_depthFallback = 0, g_depthFallbackGen = 0;
-std::shared_ptr<Shader> g_builtins[6];
+unsigned g_undecodedSampler = 0, g_undecodedSamplerGen = 0;
+bool g_undecodedChecked = false, g_undecodedSupported = false;
+std::shared_ptr<Shader> g_builtins[8];
 
 const char* kFullscreenVS = R"(
 out vec2 v_UV;
@@ -39,7 +41,7 @@ void main() {
 }
 )";
 
-const char* kBuiltinJson[6] = {
+const char* kBuiltinJson[8] = {
     // BlitToScreen: linear colour in, sRGB-encoded colour out (the screen holds display values).
     R"({"name": "Hidden/BlitToScreen", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off",
         "vertexSource": "@FS", "fragmentSource": "in vec2 v_UV; uniform sampler2D _MainTex; out vec4 o_Color;\nvec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }\nvoid main() { vec4 c = texture(_MainTex, v_UV); o_Color = vec4(enc(c.rgb), 1.0); }"}]})",
@@ -57,11 +59,83 @@ const char* kBuiltinJson[6] = {
     // BlitToScreenFxaa: the same, with fast approximate anti-aliasing on the encoded
     // colours: along an edge that the luma of the four diagonal neighbours finds, two
     // taps (or four, when the wider pair stays within the neighbourhood's range) blur
-    // across the stair steps. One full-screen pass of nine reads: on a CPU rasteriser
-    // much cheaper than multisampling, which multiplies every pass's per-sample work.
+    // across the stair steps. One full-screen pass of nine reads (the encoded variant
+    // below: seven, two of them gathers of green): on a CPU rasteriser much cheaper
+    // than multisampling, which multiplies every pass's per-sample work.
     R"({"name": "Hidden/BlitToScreenFxaa", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off",
-        "vertexSource": "@FS", "fragmentSource": "in vec2 v_UV; uniform sampler2D _MainTex; out vec4 o_Color;\nvec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }\nvec3 at(vec2 uv) { return enc(texture(_MainTex, uv).rgb); }\nfloat luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }\nvoid main() { vec2 px = 1.0 / vec2(textureSize(_MainTex, 0)); vec3 m = at(v_UV); float lm = luma(m); float nw = luma(at(v_UV + vec2(-1.0, 1.0) * px)); float ne = luma(at(v_UV + vec2(1.0, 1.0) * px)); float sw = luma(at(v_UV + vec2(-1.0, -1.0) * px)); float se = luma(at(v_UV + vec2(1.0, -1.0) * px)); float lo = min(lm, min(min(nw, ne), min(sw, se))); float hi = max(lm, max(max(nw, ne), max(sw, se))); if (hi - lo < max(0.0312, hi * 0.125)) { o_Color = vec4(m, 1.0); return; } vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se)); float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0); dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * px; vec3 a = 0.5 * (at(v_UV + dir * (1.0 / 3.0 - 0.5)) + at(v_UV + dir * (2.0 / 3.0 - 0.5))); vec3 b = a * 0.5 + 0.25 * (at(v_UV - dir * 0.5) + at(v_UV + dir * 0.5)); float lb = luma(b); o_Color = vec4(lb < lo || lb > hi ? a : b, 1.0); }"}]})",
+        "vertexSource": "@FS", "fragmentSource": "@FXAA"}]})",
+    // BlitEncodedToScreen: a source that already holds display values (an sRGB
+    // texture read without decoding), copied as it is, opaque.
+    R"({"name": "Hidden/BlitEncodedToScreen", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off",
+        "vertexSource": "@FS", "fragmentSource": "in vec2 v_UV; uniform sampler2D _MainTex; out vec4 o_Color;\nvoid main() { o_Color = vec4(texture(_MainTex, v_UV).rgb, 1.0); }"}]})",
+    // BlitEncodedToScreenFxaa: the anti-aliasing above on such a source, which saves
+    // the encoding of each of its reads.
+    R"({"name": "Hidden/BlitEncodedToScreenFxaa", "passes": [{"zTest": "Always", "zWrite": false, "cull": "Off",
+        "vertexSource": "@FS", "fragmentSource": "@FXAA_ENCODED"}]})",
 };
+
+// The anti-aliasing of the blits to the screen; at(uv) reads the source's display value.
+const char* kFxaaFS = R"(#extension GL_ARB_gpu_shader5 : enable
+in vec2 v_UV;
+uniform sampler2D _MainTex;
+out vec4 o_Color;
+vec3 enc(vec3 c) { c = clamp(c, 0.0, 1.0); return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }
+#ifdef SOURCE_ENCODED
+vec3 at(vec2 uv) { return texture(_MainTex, uv).rgb; }
+#else
+vec3 at(vec2 uv) { return enc(texture(_MainTex, uv).rgb); }
+#endif
+#ifdef SOURCE_ENCODED
+// Green stands for luma: two gathers of it (the 2 x 2 blocks at the centre's upper
+// right and lower left corners) replace four filtered reads of the neighbours.
+float luma(vec3 c) { return c.g; }
+#else
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#endif
+void main() {
+    vec2 px = 1.0 / vec2(textureSize(_MainTex, 0));
+    vec3 m = at(v_UV);
+    float lm = luma(m);
+#ifdef SOURCE_ENCODED
+    vec4 up = textureGather(_MainTex, v_UV + 0.5 * px, 1);    // (n, ne, e, centre)
+    vec4 down = textureGather(_MainTex, v_UV - 0.5 * px, 1);  // (w, centre, s, sw)
+    float n = up.x, ne0 = up.y, e = up.z, w = down.x, s = down.z, sw0 = down.w;
+    // The corners the edge test and direction use: north-west and south-east, which
+    // the gathers miss, as the mean of the two neighbours beside them; north-east and
+    // south-west mixed with the north and south neighbours alike, so that no corner
+    // weighs more than another.
+    float nw = 0.5 * (n + w), ne = 0.5 * (n + ne0), sw = 0.5 * (s + sw0), se = 0.5 * (s + e);
+#else
+    float nw = luma(at(v_UV + vec2(-1.0, 1.0) * px));
+    float ne = luma(at(v_UV + vec2(1.0, 1.0) * px));
+    float sw = luma(at(v_UV + vec2(-1.0, -1.0) * px));
+    float se = luma(at(v_UV + vec2(1.0, -1.0) * px));
+#endif
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.0312, hi * 0.125)) {
+        o_Color = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * px;
+    vec3 a = 0.5 * (at(v_UV + dir * (1.0 / 3.0 - 0.5)) + at(v_UV + dir * (2.0 / 3.0 - 0.5)));
+    vec3 b = a * 0.5 + 0.25 * (at(v_UV - dir * 0.5) + at(v_UV + dir * 0.5));
+    float lb = luma(b);
+    o_Color = vec4(lb < lo || lb > hi ? a : b, 1.0);
+}
+)";
+
+std::string JsonEscaped(const std::string& text) {
+    std::string escaped;
+    for (char ch : text) {
+        if (ch == '\n') escaped += "\\n";
+        else if (ch == '"') escaped += "\\\"";
+        else escaped += ch;
+    }
+    return "\"" + escaped + "\"";
+}
 
 GLenum GlCompare(CompareFunction f) {
     switch (f) {
@@ -360,17 +434,13 @@ ShaderPass* BuiltinPass(Builtin which) {
     auto& sh = g_builtins[int(which)];
     if (!sh) {
         std::string json = kBuiltinJson[int(which)], error;
-        const std::string marker = "\"@FS\"";
-        size_t at = json.find(marker);
-        if (at != std::string::npos) {
-            std::string escaped;
-            for (char ch : std::string(kFullscreenVS)) {
-                if (ch == '\n') escaped += "\\n";
-                else if (ch == '"') escaped += "\\\"";
-                else escaped += ch;
-            }
-            json.replace(at, marker.size(), "\"" + escaped + "\"");
-        }
+        auto substitute = [&json](const std::string& marker, const std::string& text) {
+            const size_t at = json.find(marker);
+            if (at != std::string::npos) json.replace(at, marker.size(), JsonEscaped(text));
+        };
+        substitute("\"@FS\"", kFullscreenVS);
+        substitute("\"@FXAA_ENCODED\"", std::string("#define SOURCE_ENCODED\n") + kFxaaFS);
+        substitute("\"@FXAA\"", kFxaaFS);
         sh = Shader::Parse(json, "", "built-in shader", error);
         if (!sh) {
             Log::Error("[Render] " + error);
@@ -389,9 +459,37 @@ void DrawFullscreenTriangle() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void BlitTexture(unsigned texture, bool toScreen, bool fxaa) {
-    ShaderProgram* p =
-        BuiltinProgram(toScreen ? (fxaa ? Builtin::BlitToScreenFxaa : Builtin::BlitToScreen) : Builtin::Copy);
+namespace {
+// A bilinear, clamped sampler that reads an sRGB texture's stored values; 0 when the
+// GL cannot skip the decoding.
+unsigned UndecodedSampler() {
+    if (g_undecodedSampler && g_undecodedSamplerGen == RenderGL::ContextGeneration()) return g_undecodedSampler;
+    if (!g_undecodedChecked || g_undecodedSamplerGen != RenderGL::ContextGeneration()) {
+        g_undecodedChecked = true;
+        g_undecodedSamplerGen = RenderGL::ContextGeneration();
+        g_undecodedSupported = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
+        g_undecodedSampler = 0;
+    }
+    if (!g_undecodedSupported) return 0;
+    glGenSamplers(1, &g_undecodedSampler);
+    glSamplerParameteri(g_undecodedSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(g_undecodedSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(g_undecodedSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(g_undecodedSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(g_undecodedSampler, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+    return g_undecodedSampler;
+}
+}  // namespace
+
+void BlitTexture(unsigned texture, bool toScreen, bool fxaa, bool sRGBSource) {
+    // The stored (display) values of an sRGB source are read through a sampler that
+    // skips the decoding; without that extension the source is decoded and encoded
+    // again like a linear one.
+    unsigned undecoded = toScreen && sRGBSource ? UndecodedSampler() : 0;
+    const Builtin which = !toScreen     ? Builtin::Copy
+                          : undecoded ? (fxaa ? Builtin::BlitEncodedToScreenFxaa : Builtin::BlitEncodedToScreen)
+                                      : (fxaa ? Builtin::BlitToScreenFxaa : Builtin::BlitToScreen);
+    ShaderProgram* p = BuiltinProgram(which);
     if (!p) return;
     glUseProgram(p->program);
     RenderState s;
@@ -399,12 +497,17 @@ void BlitTexture(unsigned texture, bool toScreen, bool fxaa) {
     s.zWrite = false;
     s.cull = CullMode::Off;
     ApplyState(s);
+    int unit = -1;
     for (auto& slot : p->slots)
         if (slot.unit >= 0) {
+            unit = slot.unit;
             glActiveTexture(GLenum(GL_TEXTURE0 + slot.unit));
             glBindTexture(GL_TEXTURE_2D, texture);
         }
+    if (unit < 0) undecoded = 0;
+    if (undecoded) glBindSampler(GLuint(unit), undecoded);
     DrawFullscreenTriangle();
+    if (undecoded) glBindSampler(GLuint(unit), 0);
 }
 
 void DrawSky() {
@@ -472,8 +575,11 @@ void ReleaseBuiltins() {
             glDeleteTextures(1, &g_shadowFallback);
         if (g_depthFallback && g_depthFallbackGen == RenderGL::ContextGeneration())
             glDeleteTextures(1, &g_depthFallback);
+        if (g_undecodedSampler && g_undecodedSamplerGen == RenderGL::ContextGeneration())
+            glDeleteSamplers(1, &g_undecodedSampler);
     }
-    g_emptyVao = g_bonesUbo = g_shadowFallback = g_depthFallback = 0;
+    g_emptyVao = g_bonesUbo = g_shadowFallback = g_depthFallback = g_undecodedSampler = 0;
+    g_undecodedChecked = false;
     g_state.valid = false;
     g_globals = FrameGlobals{};
 }

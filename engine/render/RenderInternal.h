@@ -79,14 +79,25 @@ Target BindTarget(RenderTexture* rt);
 void Clear(bool depth, bool color, Color linearColor, float depthValue = 1.0f);
 
 // Built-in programs.
-enum class Builtin { BlitToScreen, Copy, Sky, ShadowDepth, Draw2D, BlitToScreenFxaa };
+enum class Builtin {
+    BlitToScreen,
+    Copy,
+    Sky,
+    ShadowDepth,
+    Draw2D,
+    BlitToScreenFxaa,
+    BlitEncodedToScreen,
+    BlitEncodedToScreenFxaa
+};
 ShaderProgram* BuiltinProgram(Builtin which);
 ShaderPass* BuiltinPass(Builtin which);
 // Draws a triangle covering the viewport with the bound program.
 void DrawFullscreenTriangle();
 // Copies a GL texture into the bound framebuffer (linear → sRGB when toScreen, then
-// with fast approximate anti-aliasing when fxaa).
-void BlitTexture(unsigned texture, bool toScreen, bool fxaa = false);
+// with fast approximate anti-aliasing when fxaa). An sRGB texture (sRGBSource) goes
+// to the screen as it is stored, without the decoding and encoding of each read
+// where the GL can sample it undecoded.
+void BlitTexture(unsigned texture, bool toScreen, bool fxaa = false, bool sRGBSource = false);
 void DrawSky();
 
 // The 1x1 depth texture used when there is no shadow map, and the default environment cube.

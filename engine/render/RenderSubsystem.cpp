@@ -238,13 +238,20 @@ void RenderSubsystem::Render() {
     const int samples = quality->effectiveMsaaSampleCount();
     if (!cameraTarget_ || cameraTarget_->width() != tw || cameraTarget_->height() != th ||
         cameraTarget_->antiAliasing() != samples || !cameraTarget_->IsCreated()) {
-        cameraTarget_ = std::make_shared<RenderTexture>(tw, th, 24, RenderTextureFormat::ARGBHalf);
+        // Eight bits per channel of display values: the frame is clamped to display
+        // colours on its way to the screen and no pass reads the camera's colour, so
+        // a float target would only cost every write, blend and read; the GL encodes
+        // the linear shading as it stores it and decodes it for blending.
+        cameraTarget_ = std::make_shared<RenderTexture>(tw, th, 24, RenderTextureFormat::ARGB32, true);
         cameraTarget_->SetName("CameraTarget");
         cameraTarget_->SetAntiAliasing(samples);
         cameraTarget_->SetFilterMode(FilterMode::Bilinear);
         cameraTarget_->Create();
     }
     bool drewToTarget = false;
+    // Linear colour into sRGB targets is encoded as it is written (other formats
+    // store it unchanged); the screen takes display values, so this ends before it.
+    glEnable(GL_FRAMEBUFFER_SRGB);
     for (Camera* cam : Camera::allCameras()) {
         if (cam->targetTexture) {
             RenderTexture* rt = cam->targetTexture.get();
@@ -262,14 +269,13 @@ void RenderSubsystem::Render() {
         renderer_->RenderCamera(*cam, fbo, tw, th, samples);
     }
     // Onto the screen.
+    const unsigned tex = drewToTarget ? cameraTarget_->NativeTexture() : 0;  // resolves MSAA, still encoding
+    glDisable(GL_FRAMEBUFFER_SRGB);
     const unsigned screen = device_->IsHeadless() ? screenFbo_ : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
     glViewport(0, 0, screenW_, screenH_);
     if (drewToTarget) {
-        const unsigned tex = cameraTarget_->NativeTexture();  // resolves MSAA
-        glBindFramebuffer(GL_FRAMEBUFFER, screen);
-        glViewport(0, 0, screenW_, screenH_);
-        RenderCore::BlitTexture(tex, true, quality->_fxaa);
+        RenderCore::BlitTexture(tex, true, quality->_fxaa, cameraTarget_->sRGB());
     } else {
         RenderCore::Clear(true, true, Color(0, 0, 0, 1));
     }

@@ -3,11 +3,13 @@
 // in windowed runs, EGL surfaceless on Mesa in headless ones), draws every camera
 // each frame, presents and saves frames (`--record DIR --every N`).
 //
-// Each frame: cameras draw in depth order into an HDR camera target of
-// screen size × render scale with the active quality's MSAA (cameras with a
-// target texture draw into it instead); the target is then resolved and copied
-// to the screen (linear to sRGB). The UI draws onto the screen afterwards
-// (Draw2D), then EndFrame saves and presents.
+// Each frame: cameras draw in depth order into a camera target of screen size ×
+// render scale with the active quality's MSAA (cameras with a target texture draw
+// into it instead). The target holds 8-bit display (sRGB) values: the GL encodes
+// the linear shading as it stores it and blends in linear light; the target is
+// then resolved and copied to the screen as stored (through the anti-aliasing when
+// the quality asks for it). The UI draws onto the screen afterwards (Draw2D), then
+// EndFrame saves and presents.
 //
 // `--render off` runs without drawing: no GL context is made, Render and EndFrame
 // draw, present and save nothing (Draw2D stays inactive, so the UI lays out and

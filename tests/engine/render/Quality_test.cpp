@@ -82,6 +82,39 @@ TEST_F(QualityTest, ShadowResolutionZeroTurnsShadowsOff) {
     EXPECT_NEAR(PixelAt(shadowed).r, lit, 6) << "no shadow map, no shadow";
 }
 
+// The camera's target keeps display values (the GL encodes the linear shading as it
+// stores it) and the blit copies them out as they are: each shade, dark ones
+// included, must reach the screen as it was set, through the anti-aliasing and a
+// multisampled resolve too. An unencoded store shows dark shades black, an encoding
+// on both sides shows them too bright.
+TEST_F(QualityTest, EveryShadeReachesTheScreenAsItsDisplayValue) {
+    Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+    auto quadMaterial = UnlitMaterial(Color::white);
+    MakeObject("Quad", quadMaterial, {-1.5f, 0, 0}, {3.0f, 8.0f, 1});  // the left half of the view
+    const Vector3 quadAt = cam->WorldToScreenPoint({-1.5f, 0, 0});
+    const Vector3 backgroundAt = cam->WorldToScreenPoint({1.5f, 0, 0});
+    struct Mode {
+        bool fxaa;
+        int msaa;
+    };
+    const Mode modes[] = {{false, 1}, {true, 1}, {false, 4}, {true, 4}};
+    const int levels[] = {0, 2, 9, 30, 97, 128, 186, 243, 255};
+    for (const Mode& mode : modes) {
+        auto q = std::make_shared<QualityAsset>();
+        q->_fxaa = mode.fxaa;
+        q->SetMsaaSampleCount(mode.msaa);
+        ForwardRenderer::SetActiveQuality(q);
+        for (int level : levels) {
+            SCOPED_TRACE(testing::Message() << "fxaa " << mode.fxaa << " msaa " << mode.msaa << " level " << level);
+            const float v = float(level) / 255.0f, w = float(255 - level) / 255.0f;
+            cam->backgroundColor = Color(v, v, v, 1);
+            quadMaterial->SetColor("_BaseColor", Color(w, w, w, 1));
+            Frame();
+            EXPECT_TRUE(Near(PixelAt(backgroundAt), Color32(uint8_t(level), uint8_t(level), uint8_t(level), 255), 1));
+            EXPECT_TRUE(Near(PixelAt(quadAt), Color32(uint8_t(255 - level), uint8_t(255 - level), uint8_t(255 - level), 255), 1));
+        }
+    }
+}
 
 int g_probeRuns = 0;
 class DefaultPipelineProbePass : public RenderPass {
