@@ -17,13 +17,13 @@ namespace Engine {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 ENGINE_STRING_CONCAT_WARNINGS_OFF
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string QuotedPath(const fs::path& path) { return "'" + path.string() + "'"; }
 ENGINE_STRING_CONCAT_WARNINGS_ON
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+namespace {
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -68,7 +68,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     std::error_code ec;
     fs::create_directories(directory, ec);
     if (ec) {
-        error = "cannot write " + Quoted(file) + ": cannot create the directory: " + ec.message();
+        error = "cannot write " + QuotedPath(file) + ": cannot create the directory: " + ec.message();
         return false;
     }
     const fs::path temp = TempPathFor(file);
@@ -76,7 +76,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     if (fd < 0) {
         // The messages name the file and the step, not the temporary's own name (new
         // with every write), so that a cause that fails every save reads the same each time.
-        error = "cannot write " + Quoted(file) + ": cannot create its temporary file: " + ErrnoText(errno);
+        error = "cannot write " + QuotedPath(file) + ": cannot create its temporary file: " + ErrnoText(errno);
         return false;
     }
     // The data must be on the disk before the rename makes it the file, or a
@@ -92,13 +92,13 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
         failure = errno;
     }
     if (!written) {
-        error = "cannot write " + Quoted(file) + ": writing its temporary file failed: " + ErrnoText(failure);
+        error = "cannot write " + QuotedPath(file) + ": writing its temporary file failed: " + ErrnoText(failure);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         failure = errno;
-        error = "cannot write " + Quoted(file) + ": renaming its temporary file over it failed: " + ErrnoText(failure);
+        error = "cannot write " + QuotedPath(file) + ": renaming its temporary file over it failed: " + ErrnoText(failure);
         ::unlink(temp.c_str());
         return false;
     }
@@ -130,13 +130,13 @@ void RemoveStaleTemporaries(const fs::path& file) {
 bool ReadWholeFile(const fs::path& file, std::string& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read " + Quoted(file) + ": " + ErrnoText(errno);
+        error = "cannot read " + QuotedPath(file) + ": " + ErrnoText(errno);
         return false;
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) {
-        error = "cannot read " + Quoted(file) + ": read error";
+        error = "cannot read " + QuotedPath(file) + ": read error";
         return false;
     }
     out = buffer.str();

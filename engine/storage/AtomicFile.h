@@ -30,6 +30,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 // killed mid-write left behind (those of processes that no longer run).
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 
+// How the storage layer's error messages name a file and a failed call: the
+// path in single quotes, and errno's text.
+std::string QuotedPath(const std::filesystem::path& path);
+std::string ErrnoText(int error);
+
 // The whole content of a file; false with an error naming the file when it
 // cannot be read (a missing file is an error too: check existence first).
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string& error);

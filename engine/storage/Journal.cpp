@@ -8,7 +8,6 @@
 #include <charconv>
 #include <system_error>
 
-#include "engine/core/Diagnostics.h"
 #include "engine/storage/AtomicFile.h"
 
 namespace Engine {
@@ -16,12 +15,6 @@ namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-ENGINE_STRING_CONCAT_WARNINGS_OFF
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-ENGINE_STRING_CONCAT_WARNINGS_ON
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 constexpr const char* kSuffix = ".journal-";
 
@@ -81,7 +74,7 @@ int Journal::OpenGeneration(uint64_t generation, std::string& error) const {
     fs::create_directories(directory_, ec);  // a data directory not made yet (its error shows in open's)
     // O_EXCL: a generation is this process's alone, never appended to after a kill.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) error = "cannot open the journal " + Quoted(path) + ": " + ErrnoText(errno);
+    if (fd < 0) error = "cannot open the journal " + QuotedPath(path) + ": " + ErrnoText(errno);
     return fd;
 }
 
@@ -102,7 +95,7 @@ bool Journal::Append(std::string_view bytes, std::string& error) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int failure = n < 0 ? errno : ENOSPC;
-            error = "cannot append to the journal " + Quoted(GenerationPath(generation_)) + ": " + ErrnoText(failure);
+            error = "cannot append to the journal " + QuotedPath(GenerationPath(generation_)) + ": " + ErrnoText(failure);
             // What reached the file is a torn last line; the next append starts afresh.
             toClose_.push_back(fd_);
             rotated_.push_back(GenerationPath(generation_));
@@ -137,7 +130,7 @@ bool Journal::Sync(std::string& error) {
     if (fd < 0) return true;
     // Only this thread closes fd (Rotate), so it stays valid while an append goes on.
     if (!SyncDataToDisk(fd)) {
-        error = "cannot flush the journal " + Quoted(GenerationPath(generation)) + ": " + ErrnoText(errno);
+        error = "cannot flush the journal " + QuotedPath(GenerationPath(generation)) + ": " + ErrnoText(errno);
         return false;
     }
     if (directory) {
