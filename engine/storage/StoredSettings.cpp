@@ -35,12 +35,6 @@ constexpr const char* kCorruptSuffix = ".corrupt-";
 // Stored settings are a few keys of short text; anything far larger is not ours.
 constexpr unsigned long long kMaxFileBytes = 16ull << 20;
 
-ENGINE_STRING_CONCAT_WARNINGS_OFF
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-ENGINE_STRING_CONCAT_WARNINGS_ON
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
 // "20240131T154502Z" (UTC), used to name a moved-aside file.
 std::string TimestampNow() {
     std::time_t now = std::time(nullptr);
@@ -253,7 +247,7 @@ std::string StoredSettings::SerializeLocked() {
             } catch (const nlohmann::json::exception&) {
                 Log::Warning("Stored settings: the entry '" + nlohmann::json(key).dump(-1, ' ', false,
                                  nlohmann::json::error_handler_t::replace) +
-                             "' is not UTF-8 text; its invalid bytes are saved as U+FFFD in " + Quoted(file));
+                             "' is not UTF-8 text; its invalid bytes are saved as U+FFFD in " + QuotedPath(file));
             }
         }
         text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -267,7 +261,7 @@ bool StoredSettings::WriteLocked(const fs::path& dir, const std::string& text) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        ReportSaveErrorLocked("Stored settings: cannot save " + Quoted(file) + ": cannot create the directory: " +
+        ReportSaveErrorLocked("Stored settings: cannot save " + QuotedPath(file) + ": cannot create the directory: " +
                               ec.message());
         return false;
     }
@@ -298,7 +292,7 @@ void StoredSettings::LockDirectoryLocked(const fs::path& dir) {
     lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd_ < 0) return;  // a folder that takes no lock file still saves
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        Log::Warning("Stored settings: " + Quoted(dir) +
+        Log::Warning("Stored settings: " + QuotedPath(dir) +
                      " is in use by another running instance of the game; whichever saves last keeps its settings");
 }
 
@@ -365,10 +359,10 @@ void StoredSettings::LoadLocked() {
                 keptAside = true;
                 where = CopyAsideLocked(file, text);
             }
-            Log::Warning("Stored settings: " + Quoted(file) + ": the value of '" + key + "' is " +
+            Log::Warning("Stored settings: " + QuotedPath(file) + ": the value of '" + key + "' is " +
                          value.type_name() + ", not text; it is skipped" +
                          (where.empty() ? std::string(" and dropped at the next save")
-                                        : "; the file as it was is kept in " + Quoted(where)));
+                                        : "; the file as it was is kept in " + QuotedPath(where)));
         } else {
             // A number, true/false or null written by hand: keep its JSON text,
             // which is what GetInt and GetFloat read anyway.
@@ -400,12 +394,12 @@ void StoredSettings::MoveAsideLocked(const fs::path& file, std::string_view prob
     const fs::path aside = AsideName(file);
 
     if (::rename(file.c_str(), aside.c_str()) == 0) {
-        Log::Warning("Stored settings: " + Quoted(file) + " is unusable: " + std::string(problem) +
-                     "; moved it to " + Quoted(aside) + " and started with empty settings");
+        Log::Warning("Stored settings: " + QuotedPath(file) + " is unusable: " + std::string(problem) +
+                     "; moved it to " + QuotedPath(aside) + " and started with empty settings");
     } else {
         // The file stays where it is; the next save replaces it, which the log says.
-        Log::Error("Stored settings: " + Quoted(file) + " is unusable: " + std::string(problem) +
-                   "; moving it to " + Quoted(aside) + " failed (" + ErrnoText(errno) +
+        Log::Error("Stored settings: " + QuotedPath(file) + " is unusable: " + std::string(problem) +
+                   "; moving it to " + QuotedPath(aside) + " failed (" + ErrnoText(errno) +
                    "); started with empty settings and the next save overwrites it");
     }
 }
