@@ -17,7 +17,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/core/Diagnostics.h"
 #include "engine/core/Files.h"
 #include "engine/core/JsonUtil.h"
 #include "engine/core/Log.h"
