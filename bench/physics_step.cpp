@@ -16,6 +16,15 @@
 //   bare side: the same kinematic move, trigger poses copied from their bodies, the
 //     same springs by hand, Bullet's stepSimulation, and one pass over the manifolds
 //     that finds the touching ones (how a user of the bare world reads overlaps).
+// The two sides are the same world, step for step and bit for bit: the bare one holds
+// the same objects with the same flags, filters the same pairs (trigger bound and own
+// sphere, two sprung spheres) when they form, gives every contact the same friction,
+// computes the stage's pose and the springs the same way, and enters its objects in
+// the order the layer's world ends up with (that order sets the order of pairs and
+// contacts and so the solver's). This matters: the spheres' pile is chaotic, and a
+// different order, or one micrometre of one start height, gives another packing whose
+// Bullet step at 64 spheres costs up to a third more or less, which would be measured
+// as the layer's cost. Both sides' pair and contact counts are equal at every step.
 // Printed per N: mean microseconds per step of each side and the ratio layer / bare,
 // min and median over the five rounds (target: at most 1.15).
 //
@@ -117,7 +126,8 @@ struct Listener : Behaviour {
 
 // The stage (returned) and the spheres; with `listeners`, a Listener on every
 // sphere and on every trigger bound.
-Rigidbody* BuildLayerScene(Scene& scene, int spheres, std::vector<Listener*>* listeners) {
+Rigidbody* BuildLayerScene(Scene& scene, int spheres, std::vector<Listener*>* listeners,
+                           std::vector<Rigidbody*>* spheresOut = nullptr) {
     GameObject* anchor = scene.CreateGameObject("stage");
     auto* stage = anchor->AddComponent<Rigidbody>();
     stage->SetIsKinematic(true);
@@ -133,6 +143,7 @@ Rigidbody* BuildLayerScene(Scene& scene, int spheres, std::vector<Listener*>* li
         GameObject* blob = scene.CreateGameObject("blob");
         blob->transform()->SetPosition(SphereStart(i));
         auto* body = blob->AddComponent<Rigidbody>();
+        if (spheresOut) spheresOut->push_back(body);
         body->SetMaxAngularVelocity(1e4f);  // no speed limit, like the bare world
         blob->AddComponent<SphereCollider>()->SetRadius(kRadius);
         GameObject* bounds = scene.CreateGameObject("bounds");
@@ -166,10 +177,11 @@ void TiltLayerStage(Rigidbody* stage, int s) {
 struct LayerSide {
     Scene scene{"bench"};
     std::vector<Listener*> listeners;
+    std::vector<Rigidbody*> spheres;
     Rigidbody* stage = nullptr;
-    explicit LayerSide(int spheres) {
+    explicit LayerSide(int n) {
         Scene::SetActive(&scene);
-        stage = BuildLayerScene(scene, spheres, &listeners);
+        stage = BuildLayerScene(scene, n, &listeners, &spheres);
         Physics::Simulate(kDt);  // builds the world
     }
     ~LayerSide() {
@@ -218,95 +230,160 @@ void CountStep(AllocStats& stats, F&& step) {
 }
 
 // ---- a bare Bullet world built directly ----
+
+// Pairs the world never forms: a trigger bound and its own sphere, and two spheres
+// a spring joins (the layer leaves such pairs out when they form, too).
+struct BareFilter : btOverlapFilterCallback {
+    bool jointsKnown = false;  // the springs' pairs are dropped once the joints are built
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        const int ia = a->getUserIndex(), ib = b->getUserIndex();  // sphere number, -1 on the stage
+        if (ia < 0 || ib < 0) return true;
+        const bool ta = a->getUserIndex2() == 1, tb = b->getUserIndex2() == 1;  // trigger bounds
+        if (ta && tb) return true;
+        if (ta || tb) return ia != ib;
+        return !jointsKnown || (ia != ib + 1 && ib != ia + 1);
+    }
+};
+
+// Every contact point's friction, as the layer's default material gives it (0.6
+// whichever way the two combine); no bounce. Installed around the bare world's own
+// step only, since the hook is global.
+bool BareContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                      int, int) {
+    cp.m_combinedFriction = 0.6f;
+    cp.m_combinedRestitution = 0.0f;
+    return true;
+}
+
 struct BareSide {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BareFilter filter;
     btCompoundShape stageShape;
     std::vector<std::unique_ptr<btBoxShape>> boxes;
     std::unique_ptr<btRigidBody> stage;
     btSphereShape sphere{kRadius}, bounds{kBoundsRadius};
+    btEmptyShape empty;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btCollisionObject>> triggers;
-    btQuaternion tilt = btQuaternion::getIdentity();
     long long touching = 0;
 
+    // The world holds what the layer's holds for the same scene, entered in the same
+    // order (the order decides the order of pairs and contacts, and so the solver's):
+    // the stage and the spheres enter as they are made, before their shapes are
+    // known; the trigger bounds follow; then each body enters again with its shape.
+    // In a pile of 64 spheres a different order alone, or one micrometre of a start
+    // position, leads to another packing and a Bullet step up to a third dearer or
+    // cheaper, so the two sides must simulate the same thing to be compared.
     explicit BareSide(int spheres) {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.setForceUpdateAllAabbs(false);
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
         world.setGravity(btVector3(0, -9.81f, 0));
         for (const Part& p : kStage) {
             boxes.push_back(std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f));
             stageShape.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(p.pos.x, p.pos.y, p.pos.z)),
                                      boxes.back().get());
         }
-        // Bullet multiplies the two frictions; the layer's default material gives 0.6.
-        const float friction = std::sqrt(0.6f);
-        stage = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &stageShape));
-        stage->setFriction(friction);
-        stage->setCollisionFlags(stage->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        world.addRigidBody(stage.get());
+        constexpr int kCustom = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        stage = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &empty));
+        stage->setCollisionFlags(kCustom | btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        stage->setUserIndex(-1);
+        world.addRigidBody(stage.get(), 1, -1);
         stage->forceActivationState(DISABLE_DEACTIVATION);
         btVector3 inertia;
         sphere.calculateLocalInertia(1, inertia);
         for (int i = 0; i < spheres; ++i) {
             const Vector3 p = SphereStart(i);
             bodies.push_back(
-                std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &sphere, inertia)));
+                std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &empty, inertia)));
             btRigidBody* b = bodies.back().get();
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-            b->setDamping(0, float(1.0 - std::pow(1.0 + 0.05 * kDt, -1.0 / kDt)));
+            b->setInterpolationWorldTransform(b->getWorldTransform());
+            b->setDamping(0, float(1.0 - std::pow(1.0 + double(0.05f) * kDt, -1.0 / kDt)));
             b->setSleepingThresholds(0.1f, 0.1f);
-            b->setFriction(friction);
-            world.addRigidBody(b);
+            b->setCollisionFlags(kCustom);
+            b->setUserIndex(i);
+            world.addRigidBody(b, 1, -1);
+        }
+        for (int i = 0; i < spheres; ++i) {
             triggers.push_back(std::make_unique<btCollisionObject>());
             btCollisionObject* t = triggers.back().get();
             t->setCollisionShape(&bounds);
-            t->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
-            t->setWorldTransform(b->getWorldTransform());
-            // Trigger bounds meet each other and the stage (a bare dynamics world files
-            // plain collision objects as static, which would hide exactly those pairs).
-            world.addCollisionObject(t, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            t->setCollisionFlags(kCustom | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                 btCollisionObject::CF_KINEMATIC_OBJECT);
+            t->setWorldTransform(bodies[size_t(i)]->getWorldTransform());
+            t->setInterpolationWorldTransform(t->getWorldTransform());
+            t->setUserIndex(i);
+            t->setUserIndex2(1);
+            world.addCollisionObject(t, 1, -1);
             t->forceActivationState(DISABLE_DEACTIVATION);
-            t->setIgnoreCollisionCheck(b, true);
-            b->setIgnoreCollisionCheck(t, true);
-            if (i > 0) {
-                b->setIgnoreCollisionCheck(bodies[size_t(i) - 1].get(), true);
-                bodies[size_t(i) - 1]->setIgnoreCollisionCheck(b, true);
-            }
         }
-        Step(-1);
+        auto reenter = [&](btRigidBody* b, btCollisionShape* shape) {
+            world.removeRigidBody(b);
+            b->setCollisionShape(shape);
+            world.addRigidBody(b, 1, -1);
+            if (b != stage.get()) b->forceActivationState(ACTIVE_TAG);
+            b->activate(true);
+        };
+        reenter(stage.get(), &stageShape);
+        for (auto& b : bodies) reenter(b.get(), &sphere);
+        // The joints are built with the first step: each drops its pair, in joint order.
+        filter.jointsKnown = true;
+        for (size_t i = 1; i < bodies.size(); ++i)
+            world.getPairCache()->removeOverlappingPair(bodies[i]->getBroadphaseHandle(),
+                                                        bodies[i - 1]->getBroadphaseHandle(), &dispatcher);
+        Step(-1, false);
     }
     ~BareSide() {
         for (auto& t : triggers) world.removeCollisionObject(t.get());
         for (auto& b : bodies) world.removeRigidBody(b.get());
         world.removeRigidBody(stage.get());
     }
-    void Step(int s) {
-        // Kinematic move: the step takes the velocity from the pose change.
-        const Quaternion target = Quaternion::Euler(0, 0, -Tilt(s));
-        const Quaternion cur(tilt.x(), tilt.y(), tilt.z(), tilt.w());
-        const Quaternion next = Quaternion::Slerp(cur, target, 0.1f);
-        tilt = btQuaternion(next.x, next.y, next.z, next.w);
-        stage->setInterpolationWorldTransform(stage->getWorldTransform());
-        stage->setWorldTransform(btTransform(tilt, btVector3(0, 0, 0)));
-        for (size_t i = 0; i < bodies.size(); ++i) triggers[i]->setWorldTransform(bodies[i]->getWorldTransform());
-        // Springs between consecutive spheres.
+    void Step(int s, bool tilt = true) {
+        if (tilt) {
+            // Kinematic move: the step takes the velocity from the pose change.
+            const btTransform now = stage->getWorldTransform();
+            const btQuaternion r = now.getRotation();
+            const Quaternion next =
+                Quaternion::Slerp(Quaternion(r.x(), r.y(), r.z(), r.w()), Quaternion::Euler(0, 0, -Tilt(s)), 0.1f);
+            const Quaternion q = Quaternion::Normalize(next);
+            btTransform target = now;
+            target.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+            stage->setInterpolationWorldTransform(now);
+            stage->setWorldTransform(target);
+        }
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            triggers[i]->setWorldTransform(bodies[i]->getWorldTransform());
+            triggers[i]->setInterpolationWorldTransform(bodies[i]->getWorldTransform());
+        }
+        // Springs between consecutive spheres, pulling at the centres.
+        const btVector3 centre(0, 0, 0);
         for (size_t i = 1; i < bodies.size(); ++i) {
             btRigidBody* a = bodies[i].get();
             btRigidBody* b = bodies[i - 1].get();
-            const btVector3 d = a->getCenterOfMassPosition() - b->getCenterOfMassPosition();
+            const btVector3 pa = a->getWorldTransform() * centre, pb = b->getWorldTransform() * centre;
+            const btVector3 d = pa - pb;
             const float dist = d.length();
             if (dist <= kMaxDistance + kTolerance || dist < 1e-6f) continue;
             const btVector3 n = d / dist;
-            const float speed = (a->getLinearVelocity() - b->getLinearVelocity()).dot(n);
+            const btVector3 ra = pa - a->getCenterOfMassPosition(), rb = pb - b->getCenterOfMassPosition();
+            const float speed = (a->getVelocityInLocalPoint(ra) - b->getVelocityInLocalPoint(rb)).dot(n);
             const btVector3 f = n * -(kSpring * (dist - kMaxDistance) + kDamper * speed);
-            a->applyCentralForce(f);
-            b->applyCentralForce(-f);
+            a->applyForce(f, ra);
             a->activate();
+            b->applyForce(-f, rb);
             b->activate();
         }
+        ContactAddedCallback before = gContactAddedCallback;
+        gContactAddedCallback = &BareContactAdded;
         world.stepSimulation(kDt, 0, kDt);
+        gContactAddedCallback = before;
         // Overlaps, as a user of the bare world would read them.
         for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
             btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
@@ -478,6 +555,15 @@ Round RunRound(int spheres) {
     r.layer /= kSteps;
     r.bare /= kSteps;
     r.reports = layer.Reports() - reportsBefore;
+    // The two sides must have simulated the same thing: every sphere where the other
+    // side's is, to the bit.
+    for (size_t i = 0; i < layer.spheres.size(); ++i) {
+        const btVector3 p = bare.bodies[i]->getCenterOfMassPosition();
+        if (!Vector3::ExactlyEqual(layer.spheres[i]->position(), Vector3(p.x(), p.y(), p.z()))) {
+            std::printf("warning: the two worlds went apart (sphere %zu of %d)\n", i, spheres);
+            break;
+        }
+    }
     if (bare.touching < 0) std::printf("%lld\n", bare.touching);
     return r;
 }
