@@ -53,6 +53,7 @@ struct ClientTest : ::testing::Test {
         log = std::make_unique<Engine::ScopedMemoryLog>();
     }
     void TearDown() override {
+        settings->Flush();  // a background save (the device id's) must not race the folder's removal
         log.reset();
         Engine::Log::SetStderrEnabled(true);
         std::error_code ec;
@@ -138,6 +139,7 @@ TEST_F(ClientTest, EveryRecordIsOnTheDiskWhenTrackReturnsAndAfterARestart) {
         for (const auto& r : OnDisk()) ids.push_back(r["id"]);
     }
     // No temporary file is left behind, and the journal is folded into the outbox file.
+    settings->Flush();  // the device id's save, which the settings' background writer makes
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_TRUE(JournalFiles().empty());
