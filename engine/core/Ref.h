@@ -87,4 +87,12 @@ private:
     T* ptr_ = nullptr;
 };
 
+// Drops `target`, and every handle whose object is gone, from a list of handles
+// (the registries of running components, which add themselves when enabled,
+// and lists of what a pointer is over).
+template <class T>
+void EraseRef(std::vector<Ref<T>>& list, const T* target) {
+    std::erase_if(list, [target](const Ref<T>& r) { return !r || r.Get() == target; });
+}
+
 }  // namespace Engine

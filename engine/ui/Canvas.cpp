@@ -130,12 +130,12 @@ bool HierarchyBefore(const Transform* a, const Transform* b) {
 
 void Canvas::OnEnable() {
     auto& r = Running();
-    std::erase_if(r, [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+    EraseRef(r, this);
     r.emplace_back(this);
 }
 
 void Canvas::OnDisable() {
-    std::erase_if(Running(), [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+    EraseRef(Running(), this);
 }
 
 std::vector<Graphic*> Canvas::GraphicsInOrder() const {

@@ -55,12 +55,12 @@ GameObject* CommonRoot(GameObject* a, GameObject* b) {
 
 void BaseRaycaster::OnEnable() {
     auto& r = Raycasters();
-    std::erase_if(r, [this](const Ref<BaseRaycaster>& x) { return !x || x.Get() == this; });
+    EraseRef(r, this);
     r.push_back(this);
 }
 
 void BaseRaycaster::OnDisable() {
-    std::erase_if(Raycasters(), [this](const Ref<BaseRaycaster>& x) { return !x || x.Get() == this; });
+    EraseRef(Raycasters(), this);
 }
 
 void BaseRaycaster::OnDestroy() { OnDisable(); }
@@ -84,12 +84,12 @@ EventSystem* EventSystem::current() {
 
 void EventSystem::OnEnable() {
     auto& s = Systems();
-    std::erase_if(s, [this](const Ref<EventSystem>& x) { return !x || x.Get() == this; });
+    EraseRef(s, this);
     s.push_back(this);
 }
 
 void EventSystem::OnDisable() {
-    std::erase_if(Systems(), [this](const Ref<EventSystem>& x) { return !x || x.Get() == this; });
+    EraseRef(Systems(), this);
     Reset();
 }
 
@@ -164,7 +164,7 @@ void EventSystem::HandleEnterExit(PointerEventData& data, GameObject* newEnter) 
     GameObject* root = CommonRoot(data.pointerEnter.Get(), newEnter);
     for (GameObject* o = data.pointerEnter.Get(); o && o != root; o = o->Parent()) {
         ExecuteEvents::Execute(o, data, &IPointerExitHandler::OnPointerExit);
-        std::erase_if(data.hovered, [o](const Ref<GameObject>& h) { return !h || h.Get() == o; });
+        EraseRef(data.hovered, o);
     }
     data.pointerEnter = newEnter;
     for (GameObject* o = newEnter; o && o != root; o = o->Parent()) {
