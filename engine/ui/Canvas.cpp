@@ -185,22 +185,22 @@ void Canvas::SetScreenSize(int w, int h) {
 
 Vector2Int Canvas::screenSize() { return Screen(); }
 
-void Canvas::ForceUpdateCanvases() {
+namespace {
+// `update` on every running root canvas of the active scene, for the current screen,
+// then the layout of the elements made since the last update.
+void UpdateRootCanvases(void (Canvas::*update)(int, int)) {
     Scene* scene = Scene::Active();
     if (!scene) return;
     static std::vector<Canvas*> canvases;  // the UI runs on the main thread
-    RootCanvases(*scene, true, canvases);
-    for (Canvas* c : canvases) c->UpdateLayout(Screen().x, Screen().y);
+    Canvas::RootCanvases(*scene, true, canvases);
+    const Vector2Int screen = Canvas::screenSize();
+    for (Canvas* c : canvases) (c->*update)(screen.x, screen.y);
     RectTransform::LayoutPending();
 }
+}  // namespace
 
-void Canvas::UpdateCanvases() {
-    Scene* scene = Scene::Active();
-    if (!scene) return;
-    static std::vector<Canvas*> canvases;  // the UI runs on the main thread
-    RootCanvases(*scene, true, canvases);
-    for (Canvas* c : canvases) c->UpdateScale(Screen().x, Screen().y);
-    RectTransform::LayoutPending();
-}
+void Canvas::ForceUpdateCanvases() { UpdateRootCanvases(&Canvas::UpdateLayout); }
+
+void Canvas::UpdateCanvases() { UpdateRootCanvases(&Canvas::UpdateScale); }
 
 }  // namespace Engine
